@@ -1,0 +1,32 @@
+// The catalogue: every shared asset of the show by resource id. The loading
+// screen turns one table entry per frame into a GPU object; effects then look
+// them up by id. Loaded objects live until the process ends.
+#pragma once
+
+struct CubeTexture;
+struct Mesh;
+struct Texture;
+namespace Gpu { class Effect; }
+
+struct CatalogueEntry {
+    int resourceId;
+    const char* name;  // the asset's file-like label
+};
+
+constexpr int kCatalogueSize = 35;
+
+enum class AssetKind { Mesh, Effect, Texture, CubeTexture };
+// The entry that preload step `index` (0 to 34) loads, and its kind.
+const CatalogueEntry& GetCatalogueEntry(int index, AssetKind* kind);
+
+// Loads the next asset of the table (meshes, effects, textures, the cube map)
+// and adds the nearest float to 1/35 to *progress, never beyond 1. Once all
+// 35 are loaded it sets *progress to 1 and returns true without loading.
+bool PreloadNextAsset(float* progress);
+
+// Each lookup searches only its own kind. An id that is not there (not loaded
+// yet, not of that kind, or failed to load) gives null, and stays null.
+Texture* GetTexture(int resourceId);
+Mesh* GetMesh(int resourceId);
+CubeTexture* GetCubeTexture(int resourceId);
+Gpu::Effect* GetEffect(int resourceId);

@@ -1,0 +1,48 @@
+// Immediate drawing: screen quads in the 1280x720 layout space (solid,
+// gradient, textured, a texture window, rotated), quads in pixels with any
+// effect or as the fade overlay, and 3D line segments. Each call builds its
+// vertices on the stack, sets its own states and technique on the built-in
+// 2D effect and draws at once, so calls are independent of each other.
+//
+// Quads leave z-writes off, culling off and blending on; lines leave depth,
+// z-writes, alpha test and blending on. Depth and alpha testing keep their
+// settings for quads.
+#pragma once
+#include <cstdint>
+
+#include "core/maths.h"
+
+namespace Gpu { class Effect; }
+struct Texture;
+
+namespace Renderer2D {
+
+// Layout space: (x, y) lands on pixel (x * scaleX, y * scaleY) of the target.
+void DrawQuad(const Vector2* position, const Vector2* size, uint32_t colour);
+void DrawQuadGradient(const Vector2* position, const Vector2* size, uint32_t topLeft,
+                      uint32_t topRight, uint32_t bottomLeft, uint32_t bottomRight);
+// Textured quads sit half a pixel right and down of the solid ones. A null
+// texture (or one whose creation failed) draws nothing.
+void DrawTexturedQuad(Texture* texture, const Vector2* position, const Vector2* size, uint32_t tint);
+// The texture window (uvOrigin, uvSize) stretched over the quad; the
+// texture repeats outside 0..1.
+void DrawTexturedQuadPart(Texture* texture, const Vector2* position, const Vector2* size,
+                          const Vector2* uvOrigin, const Vector2* uvSize, uint32_t tint);
+// Turned by `angle` radians about its centre, clockwise on screen. At angle
+// 0 the texture itself shows a quarter turn clockwise.
+void DrawRotatedQuad(Texture* texture, const Vector2* position, const Vector2* size, float angle,
+                     uint32_t tint);
+
+// Pixel space. Runs the caller's effect with its current technique and
+// parameters; changes no render state.
+void DrawEffectQuad(Gpu::Effect* effect, const Vector2* position, const Vector2* size, uint32_t colour);
+// An untextured quad of the colour (only its alpha and black matter).
+void DrawFullscreenFade(const Vector2* position, const Vector2* size, uint32_t colour);
+
+// World space, seen by the active camera. Each segment is drawn at once.
+void DrawLine(const Vector3* start, const Vector3* end, uint32_t colour);
+// Draws what is queued (nothing below two vertices).
+void FlushLines();
+unsigned QueuedLineVertices();
+
+}  // namespace Renderer2D
