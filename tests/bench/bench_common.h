@@ -4,6 +4,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -12,6 +14,8 @@
 #include "render/builtin_effects.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
+
+class CMetaWriter;
 
 namespace Bench {
 
@@ -55,27 +59,47 @@ private:
 
 inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Processor time of the whole process (every renderer thread), in seconds.
+inline double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Times `body` per iteration (GPU work finished), each followed by one timed
-// copy pass for the ratio.
+// copy pass for the ratio. `copies` is the ratio of wall times; `cpu_copies`
+// the ratio of processor time summed over the renderer's threads, which
+// holds up better when other programs share the processor (it counts work,
+// not waiting).
 template <typename Body>
 void Measure(benchmark::State& state, CopyPass& copy, Body body) {
     body();  // warm up: the first use compiles shader variants
     copy.Draw();
     Gpu::Finish();
-    double subject = 0, copies = 0;
+    double subject = 0, copies = 0, subjectCpu = 0, copiesCpu = 0;
     for (auto _ : state) {
+        double c0 = ProcessSeconds();
         Clock::time_point t0 = Clock::now();
         body();
         Gpu::Finish();
         Clock::time_point t1 = Clock::now();
+        double c1 = ProcessSeconds();
         copy.Draw();
         Gpu::Finish();
         Clock::time_point t2 = Clock::now();
+        double c2 = ProcessSeconds();
         state.SetIterationTime(Seconds(t0, t1));
         subject += Seconds(t0, t1);
         copies += Seconds(t1, t2);
+        subjectCpu += c1 - c0;
+        copiesCpu += c2 - c1;
     }
     state.counters["copies"] = copies > 0 ? subject / copies : 0;
+    state.counters["cpu_copies"] = copiesCpu > 0 ? subjectCpu / copiesCpu : 0;
 }
+
+// A meta writer whose 16 frozen slots all hold letters, with the live letter
+// half formed (scroller_bench.cpp). Null without a device.
+CMetaWriter* FullScroller();
 
 }  // namespace Bench
