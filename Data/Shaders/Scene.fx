@@ -62,7 +62,12 @@ pixelshader PS_Metaball {
         vec3 l = normalize(g_vLightDir);
         float diff = clamp(dot(n, l), 0.0, 1.0);
         vec3 r = normalize(2.0 * diff * n - l);
-        float s = pow(clamp(dot(r, v), 0.0, 1.0), 8.0);
+        // The 8th power by three squarings, as the head's specular does it:
+        // pow goes through a logarithm and an exponential.
+        float s = clamp(dot(r, v), 0.0, 1.0);
+        s *= s;
+        s *= s;
+        s *= s;
         vec4 colour = g_vAmbientColor + g_vDiffuseColor * diff;
         // The ground pattern shows through the letters and moves with the grid.
         colour.rgb += texture(s_Texture, vec2((v_World.x - g_fGridOffset) * 0.5, v_World.z * 0.5)).rgb * 0.5;
