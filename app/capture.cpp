@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -38,10 +39,11 @@ bool FrameCapture::Open() {
 
     if (options.IsMp4()) {
         if (!CanStart()) return false;
-        // The picture goes to a file of its own first; Close muxes the sound in.
+        // The picture goes to a file of its own, and so does the sound; Close
+        // muxes the two.
         m_videoPath = options.out + ".video.mp4";
-        m_wavPath = options.out + ".audio.wav";
-        if (!OpenSound()) return false;
+        m_soundPath = options.out + ".audio.m4a";
+        if (!StartSoundEncoder()) return false;
         std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
         // Written frames come every `every` frames of show time.
         std::string rate = std::to_string(options.fps) + "/" + std::to_string(options.every);
@@ -69,8 +71,8 @@ bool FrameCapture::Open() {
         // renderer waits for a free frame buffer and the encoder catches up.
         if (!m_ffmpeg.Start(args, 10)) {
             std::fprintf(stderr, "lumivane: cannot start ffmpeg\n");
-            m_wav.Close();
-            std::remove(m_wavPath.c_str());
+            m_soundEncoder.Finish();
+            std::remove(m_soundPath.c_str());
             return false;
         }
     } else if (!OpenFolder()) {
@@ -129,6 +131,24 @@ void FrameCapture::RemoveEarlierCapture() {
                      removed);
 }
 
+// The sound of an .mp4 is encoded as it comes, by a second ffmpeg at the
+// picture encoder's priority: AAC takes some 7 s of processor for the whole
+// show, which the capture would otherwise wait for at its end.
+bool FrameCapture::StartSoundEncoder() {
+    // The samples go down the pipe as the mixer makes them, in the host's order.
+    const char* format = std::endian::native == std::endian::little ? "s16le" : "s16be";
+    const std::string rate = std::to_string(kMixRate);
+    // clang-format off
+    std::vector<std::string> args = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+        "-f", format, "-ar", rate, "-ac", "2", "-i", "-",
+        "-c:a", "aac", "-b:a", "192k", "-f", "mp4", m_soundPath};
+    // clang-format on
+    if (m_soundEncoder.Start(args, 10)) return true;
+    std::fprintf(stderr, "lumivane: cannot start ffmpeg\n");
+    return false;
+}
+
 bool FrameCapture::OpenSound() {
     if (m_wav.Open(m_wavPath, kMixRate)) return true;
     std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_wavPath.c_str(), std::strerror(errno));
@@ -147,7 +167,12 @@ void FrameCapture::BeginFrame(float demoTime) {
     Mixer::Render(m_sound.data(), frames);
     // Every frame in the span keeps its sound, also those --every leaves out,
     // so the sound runs at its own speed alongside the picture.
-    if (IsDue() && !m_wav.Write(m_sound.data(), frames)) m_failed = true;
+    if (IsDue() && !WriteSound(frames)) m_failed = true;
+}
+
+bool FrameCapture::WriteSound(int frames) {
+    if (!m_options.IsMp4()) return m_wav.Write(m_sound.data(), frames);
+    return m_soundEncoder.Write(m_sound.data(), static_cast<size_t>(frames) * 2 * sizeof(int16_t));
 }
 
 bool FrameCapture::IsDue() const { return m_frameTime <= m_endTime && m_frameTime >= m_options.from; }
@@ -157,8 +182,12 @@ bool FrameCapture::WritesFrame() const { return IsDue() && m_eligible % static_c
 bool FrameCapture::EndFrame() {
     ++m_drawn;
     bool past = m_frameTime > m_endTime;
-    if (m_failed) {
-        std::fprintf(stderr, "%slumivane: cannot write %s\n", m_lineOpen ? "\n" : "", m_wavPath.c_str());
+    if (m_failed) {  // the frame's sound could not be written
+        const char* newline = m_lineOpen ? "\n" : "";
+        if (m_options.IsMp4())
+            std::fprintf(stderr, "%slumivane: ffmpeg stopped taking the sound\n", newline);
+        else
+            std::fprintf(stderr, "%slumivane: cannot write %s\n", newline, m_wavPath.c_str());
         return false;
     }
     if (IsDue()) {
@@ -211,13 +240,15 @@ void FrameCapture::ReportWriterFailure() {
     std::fprintf(stderr, "%slumivane: %s\n", m_lineOpen ? "\n" : "", error.c_str());
 }
 
-// The picture is copied as it is; the sound is encoded as AAC beside it.
+// Both streams are copied as they are.
 bool FrameCapture::MuxSound() {
     Platform::PipeProcess mux;
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error",      "-y",         "-nostdin",
-                                     "-i",     m_videoPath,    "-i",        m_wavPath,    "-map",       "0:v",
-                                     "-map",   "1:a",          "-c:v",      "copy",       "-c:a",       "aac",
-                                     "-b:a",   "192k",         "-movflags", "+faststart", m_options.out};
+    // clang-format off
+    std::vector<std::string> args = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-nostdin",
+        "-i", m_videoPath, "-i", m_soundPath, "-map", "0:v", "-map", "1:a",
+        "-c", "copy", "-movflags", "+faststart", m_options.out};
+    // clang-format on
     if (!mux.Start(args) || mux.Finish() != 0) {
         std::fprintf(stderr, "lumivane: ffmpeg failed to add the sound to %s\n", m_options.out.c_str());
         return false;
@@ -263,19 +294,19 @@ bool FrameCapture::Close() {
         if (std::fclose(m_csv) != 0) ok = false;
         m_csv = nullptr;
     }
-    if (!m_wav.Close()) {
-        if (ok) std::fprintf(stderr, "lumivane: cannot write %s\n", m_wavPath.c_str());
-        ok = false;
-    }
     if (m_options.IsMp4()) {
-        int status = m_ffmpeg.Finish();
-        if (status != 0) {
-            std::fprintf(stderr, "lumivane: ffmpeg failed to write %s\n", m_options.out.c_str());
+        const int picture = m_ffmpeg.Finish(), sound = m_soundEncoder.Finish();
+        if (picture != 0 || sound != 0) {
+            // Unless what stopped it has been said already.
+            if (ok) std::fprintf(stderr, "lumivane: ffmpeg failed to write %s\n", m_options.out.c_str());
             ok = false;
         }
         if (ok && !MuxSound()) ok = false;
         std::remove(m_videoPath.c_str());
-        std::remove(m_wavPath.c_str());
+        std::remove(m_soundPath.c_str());
+    } else if (!m_wav.Close()) {
+        if (ok) std::fprintf(stderr, "lumivane: cannot write %s\n", m_wavPath.c_str());
+        ok = false;
     }
     if (m_progress && ok)
         std::fprintf(stderr, "%llu frames written to %s\n", static_cast<unsigned long long>(m_written),

@@ -1,6 +1,7 @@
 // Capture mode: the show rendered off screen at a fixed frame rate, written
 // as PNG frames with a frames.csv index and the sound as audio.wav, or as an
-// .mp4 (H.264 piped into ffmpeg, then the sound muxed in as AAC). Only the
+// .mp4 (H.264 piped into one ffmpeg and the sound into another, which
+// encodes it as AAC as it comes; the two are muxed at the end). Only the
 // frames that are written are drawn: the others (before --from, between
 // those --every keeps) run without drawing, which costs a small part of a
 // drawn frame and leaves the show exactly where drawing them would.
@@ -49,6 +50,8 @@ public:
 
 private:
     bool OpenSound();
+    bool StartSoundEncoder();
+    bool WriteSound(int frames);  // the frame's sound, to audio.wav or the sound encoder
     bool OpenFolder();
     void RemoveEarlierCapture();
     bool WriteFrame();
@@ -65,10 +68,12 @@ private:
     FrameWriter m_writer;          // reads back on this thread, writes on its own
     std::vector<uint8_t> m_yuv;    // the frame being written, as ffmpeg takes it (writer's thread)
     std::vector<int16_t> m_sound;  // one frame's samples
-    WavWriter m_wav;
-    std::string m_wavPath;    // audio.wav, or beside the .mp4 until the mux
+    WavWriter m_wav;               // a folder's audio.wav
+    std::string m_wavPath;
     std::string m_videoPath;  // the picture alone, before the mux
+    std::string m_soundPath;  // the sound alone as AAC, before the mux
     Platform::PipeProcess m_ffmpeg;
+    Platform::PipeProcess m_soundEncoder;
     FILE* m_csv = nullptr;
     float m_frameTime = 0.0f;  // timeline time the current frame shows
     float m_endTime = 0.0f;    // where the capture stops

@@ -202,6 +202,44 @@ TEST(Capture, Mp4GoesThroughFfmpegWithItsSound) {
     fs::remove_all(dir);
 }
 
+// An .mp4's sound is encoded while the frames are drawn. Decoded again it
+// is the sound a folder capture of the same span writes, sample for sample
+// in length and in step with it: a sound cut short, shifted by an AAC block
+// (23 ms) or in the wrong byte order fails.
+TEST(Capture, AnMp4CarriesTheSoundOfAFolderCaptureOfTheSameSpan) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    fs::path dir = MakeTempDir("mp4sound");
+    const std::string span = " --size 64x36 --fps 10 --from 60 --to 62";
+    RunResult folder = RunLumivane(dir, "--capture out" + span);
+    ASSERT_EQ(folder.exitCode, 0) << folder.err;
+    RunResult mp4 = RunLumivane(dir, "--capture show.mp4" + span);
+    ASSERT_EQ(mp4.exitCode, 0) << mp4.err;
+    std::string decode = "ffmpeg -v error -i '" + (dir / "show.mp4").string() + "' -map 0:a -f s16le -ac 2 -ar 44100 '" +
+                         (dir / "decoded.raw").string() + "'";
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    std::string wav = ReadAll(dir / "out" / "audio.wav"), decoded = ReadAll(dir / "decoded.raw");
+    ASSERT_GT(wav.size(), 44u);
+    // The decoder hands out whole AAC blocks of 1024 samples (4 bytes each);
+    // the file's own length is the sound's.
+    const size_t bytes = wav.size() - 44;
+    ASSERT_GE(decoded.size(), bytes);
+    ASSERT_LT(decoded.size(), bytes + 4 * 1024);
+    // Where the track plays, the difference is the encoder's small error.
+    if (FindResource(124, "MUSIC")) {
+        double signal = 0.0, error = 0.0;
+        for (size_t i = 0; i + 1 < bytes; i += 2) {
+            int16_t a, b;
+            std::memcpy(&a, &wav[44 + i], 2);
+            std::memcpy(&b, &decoded[i], 2);
+            signal += static_cast<double>(a) * a;
+            error += static_cast<double>(a - b) * (a - b);
+        }
+        ASSERT_GT(signal, 0.0);
+        EXPECT_GT(10.0 * std::log10(signal / std::max(error, 1.0)), 20.0);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Capture, TheSoundIsSampleExactAndTheSameInEveryCapture) {
     // 24 frames per second share 44100 samples as 1837 or 1838 per frame.
     fs::path dir = MakeTempDir("sound");
@@ -261,7 +299,7 @@ TEST(Capture, BadOptionsAndOutputsFailWithOneLine) {
         EXPECT_FALSE(run.err.empty()) << c.args;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
     }
-    for (const char* name : {"out", "v.mp4", "v.mp4.audio.wav", "v.mp4.video.mp4", "show.mp4", "tweaks.txt"})
+    for (const char* name : {"out", "v.mp4", "v.mp4.audio.m4a", "v.mp4.video.mp4", "show.mp4", "tweaks.txt"})
         EXPECT_FALSE(fs::exists(dir / name)) << name << " was written";
     RunResult help = RunLumivane(dir, "--help");
     EXPECT_EQ(help.exitCode, 0);
@@ -495,8 +533,33 @@ TEST(Capture, AnInterruptedCaptureIsFinishedAndSaysWhereItStopped) {
             ASSERT_EQ(std::system(probe.c_str()), 0);
             EXPECT_EQ(ReadAll(dir / "streams.txt"), "h264\naac\n");
             EXPECT_FALSE(fs::exists(dir / "show.mp4.video.mp4"));
-            EXPECT_FALSE(fs::exists(dir / "show.mp4.audio.wav"));
+            EXPECT_FALSE(fs::exists(dir / "show.mp4.audio.m4a"));
         }
+        fs::remove_all(dir);
+    }
+}
+
+// An encoder that gives up fails the capture with one line, whichever of the
+// two it is (here an ffmpeg that refuses the picture or the sound), and
+// leaves neither the .mp4 nor the files it is made from.
+TEST(Capture, AnEncoderThatGivesUpFailsTheCaptureAndLeavesNoFile) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    for (const char* refused : {"rawvideo", "s16le"}) {
+        SCOPED_TRACE(refused);
+        fs::path dir = MakeTempDir("encoderfails");
+        fs::create_directories(dir / "bin");
+        {
+            std::ofstream script(dir / "bin" / "ffmpeg");
+            script << "#!/bin/sh\ncase \"$*\" in *" << refused << "*) exit 1;; esac\nexec \"$REAL_FFMPEG\" \"$@\"\n";
+        }
+        fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+        RunResult run = RunLumivane(dir, "--capture show.mp4 --size 64x36 --fps 10 --to 1",
+                                    "REAL_FFMPEG=\"$(command -v ffmpeg)\" PATH=\"" + (dir / "bin").string() + ":$PATH\"");
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("ffmpeg"), std::string::npos) << run.err;
+        for (const char* name : {"show.mp4", "show.mp4.video.mp4", "show.mp4.audio.m4a"})
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
         fs::remove_all(dir);
     }
 }
