@@ -132,7 +132,7 @@ void FrameCapture::RemoveEarlierCapture() {
 }
 
 // The sound of an .mp4 is encoded as it comes, by a second ffmpeg at the
-// picture encoder's priority: AAC takes some 7 s of processor for the whole
+// picture encoder's priority: AAC takes some 6 s of processor for the whole
 // show, which the capture would otherwise wait for at its end.
 bool FrameCapture::StartSoundEncoder() {
     // The samples go down the pipe as the mixer makes them, in the host's order.
