@@ -8,6 +8,7 @@
 #include "app/jumps.h"
 #include "app/lumivane.h"
 #include "app/overlays.h"
+#include "app/show_speed.h"
 #include "assets/effect_reload.h"
 #include "assets/music.h"
 #include "assets/prefetch.h"
@@ -50,24 +51,34 @@ static bool LoopPass(CApp* app, FrameCapture* capture) {
         JumpPass();
         return true;
     }
-    if (capture) capture->BeginFrame(TheLumivane().timeline.demoTime);
+    if (!capture) {
+        PlayFrame(app);
+        Platform::Sleep(1);
+        Jumps::HandleKeys(TheLumivane());  // a jump starts in the next pass
+        InputState::Snapshot();
+        return true;
+    }
+    capture->BeginFrame(TheLumivane().timeline.demoTime);
     FrameTimer::Update();
-    if (!capture || capture->WritesFrame()) {
+    if (capture->WritesFrame()) {
         app->Frame();
-        DrawTweakEditor();
-        if (!capture) DrawEffectError();  // a capture's pictures are the show's alone
+        DrawTweakEditor();  // a capture's pictures are the show's alone: no effect errors
         GraphicsDevice::Present();
     } else {
         TheLumivane().FrameWithoutDrawing();  // nobody sees it
     }
-    if (capture) {
-        if (!capture->EndFrame()) AppShell::RequestQuit();
-    } else {
-        Platform::Sleep(1);
-        Jumps::HandleKeys(TheLumivane());  // a jump starts in the next pass
-    }
+    if (!capture->EndFrame()) AppShell::RequestQuit();
     InputState::Snapshot();
     return true;
+}
+
+void PlayFrame(CApp* app) {
+    FrameTimer::Update();
+    ShowSpeed::FollowFrameClock();  // P and Space move the music too
+    app->Frame();
+    DrawTweakEditor();
+    DrawEffectError();
+    GraphicsDevice::Present();
 }
 
 int RunShow(FrameCapture* capture, float playFrom) {

@@ -1,9 +1,16 @@
 // Start-up, the main loop and shutdown.
 #pragma once
 
+class CApp;
 class FrameCapture;
 
 // Runs the show; with a capture, off screen at the capture's frame rate.
 // Playing, a `playFrom` above 0 opens the show at that timeline time (a jump,
 // app/jumps.h). Returns the process exit code.
 int RunShow(FrameCapture* capture, float playFrom = 0.0f);
+
+// One drawn frame of the show as it plays in a window, between two passes
+// over the window's messages: the frame clock (with P and Space), the music
+// kept in step with it, the frame, the overlays and the present. The input
+// snapshot is the caller's.
+void PlayFrame(CApp* app);

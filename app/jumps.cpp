@@ -4,6 +4,7 @@
 
 #include "app/app_shell.h"
 #include "app/lumivane.h"
+#include "app/show_speed.h"
 #include "assets/mixer.h"
 #include "assets/music_decoder.h"
 #include "core/frame_timer.h"
@@ -35,7 +36,9 @@ int16_t s_sound[2 * kFrameSamples];  // mixed and dropped
 
 void Arrive() {
     s_active = false;
-    Mixer::Hold(false);
+    // The device plays again, unless the show is paused (or Space is held):
+    // then it stays held without a single buffer heard in between.
+    Mixer::Hold(ShowSpeed::WantsHold());
     // The time the jump took is not the next frame's delta.
     FrameTimer::Start();
 }

@@ -5,6 +5,8 @@
 // A frame, in order (entry.cpp's LoopPass, then CLumivane::Frame):
 //  1. FrameTimer::Update: the frame clock's dt (x4 with Space, 0 paused). It
 //     drives animation: every effect's Update(dt) and the colour split's ease.
+//     While paused or fast-forwarding, ShowSpeed::FollowFrameClock moves the
+//     music by the same dt (app/show_speed.h), so the timeline keeps pace.
 //  2. Frame: Escape asks to quit; drawing goes into sceneTarget.
 //  3. Unless the loading screen runs: Timeline::Step starts the entry that is
 //     due (and says when the show is over), R restarts, the opening fade.

@@ -34,6 +34,7 @@ void FrameClock::Update(uint64_t now, bool spaceHeld, bool pausePressed) {
     if (spaceHeld) deltaTime *= 4.0f;
     if (pausePressed) paused = !paused;
     if (paused) deltaTime = 0.0f;
+    fastForward = spaceHeld && !paused;
     demoTimeMs += deltaTime * 1000.0;
 }
 

@@ -16,6 +16,7 @@ struct FrameClock {
     double lastFpsTime = 0;
     double demoTimeMs = 0;  // kept through a restart (R); a jump back sets it to 0
     bool paused = false;
+    bool fastForward = false;  // Space held in the last Update, and not paused
 
     void Start(uint64_t now);
     void Sample(uint64_t now);

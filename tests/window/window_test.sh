@@ -7,6 +7,10 @@
 #       show opens part way with its music there (SDL's disk sound driver
 #       writes what is heard to a file, matched against a capture's sound);
 #       Page Down, Page Up and Home jump while it plays, and Escape ends it
+#   window_test.sh LUMIVANE CLOSE_WINDOW speed   P and Space act on picture,
+#       sound and clock together: paused, the window keeps its picture and
+#       the sound device plays silence; Space held runs the show four times
+#       as fast (where the show stopped tells how far it got)
 #   window_test.sh LUMIVANE CLOSE_WINDOW dialog  the setup dialog: Enter opens
 #       the show at the preselected mode, Escape and closing the dialog end
 #       the program without a show window
@@ -177,11 +181,99 @@ jump_case() {
     echo "ok: $case"
 }
 
+# grab WID FILE: the window's picture as 8-bit grey, one byte a pixel.
+grab() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    ffmpeg -loglevel error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "${DISPLAY}+${X},${Y}" \
+        -frames:v 1 -f rawvideo -pix_fmt gray "$2"
+}
+
+# mean_level FILE: the mean of its bytes.
+mean_level() { od -An -v -tu1 "$1" | awk '{ for (i = 1; i <= NF; ++i) { s += $i; n++ } } END { printf "%.1f", s / n }'; }
+
+# zero_bytes FILE SKIP: whether every byte of FILE from SKIP on is 0.
+zero_bytes() { [ -z "$(od -An -v -tx1 -j "$2" "$1" | tr -d ' \n0')" ]; }
+
+# silences FILE SKIP: the seconds of sound in FILE (16-bit stereo at 44100
+# Hz) from byte SKIP on, then the length of every silence of 0.2 s or more.
+silences() {
+    od -An -v -tx4 -w4 -j "$2" "$1" | awk '
+        { ++n; if ($1 == "00000000") { ++z; next } if (z >= 8820) runs = runs " " z / 44100; z = 0 }
+        END { if (z >= 8820) runs = runs " " z / 44100; print n / 44100 runs }'
+}
+
+# stopped_at: the timeline time of the line a SIGTERM makes the program print.
+stopped_at() { sed -n 's/^lumivane: SIGTERM stopped the show at \([0-9.]*\) s.*/\1/p' "$dir/stderr"; }
+
+speed_case() {
+    case=speed
+    local wid ref at size level_a level_b t expected heard pause fast
+    printf 'JUMP\n' >"$dir/laser.txt"
+    printf ' JUMP AROUND\n' >"$dir/scroller.txt"
+    (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$lumivane" \
+        --capture ref --size 16x16 --from 100 --to 100.1 2>>"$dir/stderr") || { fail "no reference capture"; return 1; }
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw" start --window --size 640x360 --from 100
+    wid=$(find_window "$show_title") || { fail "no window appeared"; return 1; }
+    # Where in what was heard the music is at 100.05 s.
+    ref=$(hex "$dir/ref/audio.wav" 8864 2048)
+    at=""
+    for _ in $(seq 1 300); do
+        if [ -s "$dir/sound.raw" ]; then
+            at=$(hex "$dir/sound.raw" 0 100000000 | grep -ob "$ref" | head -1 | cut -d: -f1)
+            [ -n "$at" ] && break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$at" ] || { fail "the music did not play from 100 s"; return 1; }
+    at=$((at / 2))
+    sleep 1
+
+    # P: three seconds of pause, in which nothing moves and nothing sounds.
+    tap "$wid" p
+    sleep 0.5
+    size=$(stat -c %s "$dir/sound.raw")
+    grab "$wid" "$dir/a.raw" || { fail "no screenshot"; return 1; }
+    sleep 2
+    grab "$wid" "$dir/b.raw" || { fail "no screenshot"; return 1; }
+    sleep 0.5
+    level_a=$(mean_level "$dir/a.raw")
+    level_b=$(mean_level "$dir/b.raw")
+    awk -v a="$level_a" 'BEGIN { exit !(a > 2) }' || { fail "the paused picture is black ($level_a)"; return 1; }
+    cmp -s "$dir/a.raw" "$dir/b.raw" || { fail "the paused picture changed ($level_a, then $level_b)"; return 1; }
+    [ "$(stat -c %s "$dir/sound.raw")" -gt "$size" ] || { fail "the sound device stopped taking sound"; return 1; }
+    zero_bytes "$dir/sound.raw" "$size" || { fail "the music played on during the pause"; return 1; }
+    tap "$wid" p
+
+    # Space held for two seconds: silent, and the show moves four times as far.
+    sleep 0.5
+    xdotool keydown --window "$wid" space
+    sleep 2
+    xdotool keyup --window "$wid" space
+    sleep 0.5
+    kill -TERM "$pid"
+    expect_exit || return 1
+    t=$(stopped_at)
+    [ -n "$t" ] || { fail "no line saying where the show stopped"; return 1; }
+    # The device's own clock: what it took from 100.05 s on, with the pause
+    # and the fast-forward as its two silences. The show went on with what
+    # was heard, stood still in the pause and ran four times as fast in the
+    # other.
+    read -r heard pause fast _ <<<"$(silences "$dir/sound.raw" "$at")"
+    [ -n "$fast" ] || { fail "expected two silences, the pause and the fast-forward: $heard $pause"; return 1; }
+    expected=$(awk -v h="$heard" -v p="$pause" -v f="$fast" 'BEGIN { print 100.05 + h - p + 3 * f }')
+    awk -v t="$t" -v x="$expected" 'BEGIN { d = t - x; exit !(d > -0.5 && d < 0.5) }' ||
+        { fail "stopped at $t s, expected $expected s (heard $heard s, paused $pause s, fast $fast s)"; return 1; }
+    if grep -v "SIGTERM stopped the show" "$dir/stderr" | grep -q "^lumivane:"; then fail "complaints on stderr"; return 1; fi
+    echo "ok: $case (stopped at $t s, expected $expected s: heard $heard s, paused $pause s, fast $fast s)"
+}
+
 status=0
 case $group in
 show) for c in escape-tap close fullscreen missing-mode; do show_case "$c" || status=1; done ;;
 dialog) for c in enter escape close; do dialog_case "$c" || status=1; done ;;
 jump) jump_case || status=1 ;;
-*) echo "usage: window_test.sh LUMIVANE CLOSE_WINDOW show|dialog|jump" >&2; exit 2 ;;
+speed) speed_case || status=1 ;;
+*) echo "usage: window_test.sh LUMIVANE CLOSE_WINDOW show|dialog|jump|speed" >&2; exit 2 ;;
 esac
 exit $status
