@@ -72,6 +72,12 @@ bool CompileFile(WatchedFile& file, Gpu::Effect** const* slots, size_t count, bo
     std::string error;
     bool compiled = true;
     for (size_t i = 0; i < count && compiled; ++i) compiled = CompileInto(bytes, slots[i], &error);
+    if (compiled && !bytes.refused.empty()) {
+        // The folder's file could not be read (OpenAsset has said why) and
+        // the built-in copy runs; the fault stays on screen until it is fixed.
+        file.error = bytes.refused;
+        return true;
+    }
     if (compiled) {
         if (announce || !file.error.empty()) std::fprintf(stderr, "lumivane: %s reloaded\n", bytes.Label());
         file.error.clear();
