@@ -6,6 +6,7 @@
 
 #include "assets/resources.h"
 #include "platform/file_io.h"
+#include "platform/fx_parser.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const KindLimit kKindLimits[] = {
     // Six 2048 x 2048 DXT1 faces (the largest face) with their mip chains: 32 MiB.
     {"cube texture", size_t{40} << 20},
     {"mesh", size_t{64} << 20},
-    {"effect", size_t{64} << 10},
+    {"effect", Fx::kMaxFileBytes},
     {"music", size_t{64} << 20},
 };
 

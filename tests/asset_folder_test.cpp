@@ -26,6 +26,7 @@
 #include "assets/resources.h"
 #include "assets/texture.h"
 #include "assets/texture_decoding.h"
+#include "platform/fx_parser.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
@@ -270,9 +271,9 @@ TEST_F(AssetFolderTest, AFileThatCannotBeReadIsSaidAndTheBuiltInAssetIsUsed) {
          }},
         {"an effect file beyond the effect files' size", "Data/Shaders/RGBSplit.fx",
          [](const fs::path& d) {
-             std::ofstream(d / "Data/Shaders/RGBSplit.fx") << LevelEffect("0.5") << std::string(64 << 10, ' ');
+             std::ofstream(d / "Data/Shaders/RGBSplit.fx") << LevelEffect("0.5") << std::string(Fx::kMaxFileBytes, ' ');
          },
-         "larger than 64 KiB",
+         "larger than 32 KiB",
          [] {
              Gpu::Effect* effect = nullptr;
              EffectFiles::Load(&effect, kFxRgbSplit, "Data\\Shaders\\RGBSplit.fx");
