@@ -18,20 +18,24 @@
 #include <thread>
 
 #include "assets/asset_source.h"
+#include "assets/catalogue.h"
 #include "assets/cube_texture.h"
 #include "assets/effect_reload.h"
 #include "assets/mesh.h"
 #include "assets/music.h"
+#include "assets/prefetch.h"
 #include "assets/resource_ids.h"
 #include "assets/resources.h"
 #include "assets/texture.h"
 #include "assets/texture_decoding.h"
+#include "effects/loading.h"
 #include "platform/fx_parser.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
 #include "tests/allocation_counter.h"
 #include "tests/gpu_fixture.h"
+#include "timeline/effect.h"
 
 namespace fs = std::filesystem;
 
@@ -382,6 +386,41 @@ TEST_F(AssetFolderTest, ACaptureFromAFolderOfNamedPipesDrawsTheBuiltInAssets) {
     };
     for (const std::string& frame : frames)
         EXPECT_TRUE(bytes(dir / "out" / frame) == bytes(dir / "reference" / frame)) << frame;
+}
+
+// The loading screen's own pictures are also the catalogue's: broken (here
+// one corrupt, one unreadable), each is said once over the whole loading,
+// with the prefetcher (as when playing) and without it.
+TEST_F(AssetFolderTest, TheLoadingScreensBrokenPicturesAreSaidOnce) {
+    SetAssetFolder(dir.string());
+    Write("Data/Textures/tavorin_t3loader.png", EmbeddedBytes(kTexLoadingPip).substr(0, 100));
+    fs::create_directories(dir / "Data/Textures/loading_pip.png");
+    for (bool prefetch : {false, true}) {
+        SCOPED_TRACE(prefetch ? "prefetching" : "one asset a frame");
+        ReleaseCatalogue();
+        if (prefetch) AssetPrefetch::Start(false);
+        CLoading* loading = nullptr;
+        const std::string err = Stderr([&] {
+            loading = static_cast<CLoading*>(CreateEffect(kLoading, 0, 3.4028235e38f));
+            for (int frame = 0; frame < 100000 && !loading->finished; ++frame) {
+                loading->Update(0.0f);
+                if (prefetch) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_TRUE(loading->finished);
+        EXPECT_EQ(loading->background, nullptr);
+        EXPECT_NE(loading->pip, nullptr) << "the built-in pip";
+        EXPECT_EQ(GetTexture(kTexLoadingPip), loading->pip);
+        auto times = [&](const char* file) {
+            size_t n = 0;
+            for (size_t at = err.find(file); at != std::string::npos; at = err.find(file, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(times("tavorin_t3loader.png"), 1u) << err;
+        EXPECT_EQ(times("loading_pip.png"), 1u) << err;
+        delete loading;
+    }
+    ReleaseCatalogue();
 }
 
 // Reloading swaps the new contents in behind the handle the effects keep:
