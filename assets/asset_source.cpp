@@ -52,7 +52,7 @@ std::string AssetFilePath(const char* name) {
     return path;
 }
 
-bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name) {
+bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name, bool quiet) {
     *out = AssetBytes{};
     out->kind = kind;
     out->id = id;
@@ -82,18 +82,22 @@ bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, cons
         case Platform::ReadResult::Failed:
             out->refused = path + ": " + why;
             if (!resource) {
-                std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s\n", kind, id, path.c_str(),
-                             why.c_str());
+                if (!quiet)
+                    std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s\n", kind, id,
+                                 path.c_str(), why.c_str());
                 return false;
             }
-            std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s; the built-in copy is used\n",
-                         kind, id, path.c_str(), why.c_str());
+            if (!quiet)
+                std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s; the built-in copy is used\n",
+                             kind, id, path.c_str(), why.c_str());
             break;
         }
     }
 
     if (!resource) {
-        if (name)
+        if (quiet)
+            return false;
+        else if (name)
             std::fprintf(stderr, "lumivane: %s resource %d (%s) is missing\n", kind, id, name);
         else
             std::fprintf(stderr, "lumivane: %s resource %d is missing\n", kind, id);

@@ -50,7 +50,10 @@ struct AssetBytes {
 // expected it to be, if known. One line naming the file and the reason when
 // the folder's file cannot be read: true with the embedded copy where there
 // is one, else false.
-bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name = nullptr);
+// `quiet`: the caller has said this file's fault before (a second copy of
+// the same asset), and nothing is said.
+bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name = nullptr,
+               bool quiet = false);
 
 // "lumivane: <kind> resource <id> (<name>) cannot be used: <why>", or
 // "... resource <id> from <file> cannot be used: <why>".

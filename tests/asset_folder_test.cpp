@@ -513,6 +513,44 @@ TEST_F(AssetFolderTest, AnEffectFileSwappedForAPipeGivesTheBuiltInOneAndStaysAnE
     Gpu::ReleaseEffect(effect);
 }
 
+// The colour split is loaded into two slots (the catalogue's, and the
+// show's own copy): a fault of its file is still said once, be it a file of
+// another kind (a real PNG, libvorbis-dev ships it) or one that cannot be
+// read, and both slots get what the file gives.
+TEST_F(AssetFolderTest, AnEffectFileLoadedIntoTwoSlotsSaysItsFaultOnce) {
+    SetAssetFolder(dir.string());
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& file)> make;
+        const char* why;
+        bool builtIn;  // both slots get the built-in effect; else none
+    } cases[] = {
+        {"a PNG", [](const fs::path& f) { fs::copy_file("/usr/share/doc/libvorbis-dev/html/stream.png", f); },
+         "not an effect file", false},
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "not a regular file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(dir / kRgbSplitFile);
+        Gpu::Effect* slots[2] = {nullptr, nullptr};
+        std::string err;
+        EXPECT_TRUE(ReturnsInTime(dir, [&] {
+            err = Stderr([&] {
+                for (Gpu::Effect*& slot : slots) EffectFiles::Load(&slot, kFxRgbSplit, "Data\\Shaders\\RGBSplit.fx");
+            });
+        }));
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        ASSERT_NE(EffectFiles::Error(), nullptr);
+        for (Gpu::Effect*& slot : slots) {
+            EXPECT_EQ(slot != nullptr, c.builtIn);
+            EffectFiles::Forget(&slot);
+            Gpu::ReleaseEffect(slot);
+        }
+        fs::remove(dir / kRgbSplitFile);
+    }
+}
+
 // A file that did not compile when the show started is null in the
 // catalogue and on screen as an error; once it compiles, the slot has it.
 TEST_F(AssetFolderTest, AnEffectThatFailedAtStartArrivesOnceItCompiles) {
