@@ -59,6 +59,7 @@ private:
     std::unordered_map<std::string, int> m_values;   // parameter index, or -1 for a sampler
     std::unordered_map<std::string, int> m_shaders;  // shader index
     size_t m_passes = 0;
+    size_t m_commonBytes = 0;
     int m_line = 1;
     std::string m_error;
     int m_errorLine = 0;
@@ -362,6 +363,8 @@ private:
         std::string body;
         int line;
         if (!RawBlock(&body, &line)) return false;
+        if (m_commonBytes += body.size(); m_commonBytes > kMaxCommonBytes)
+            return Fail("the glsl blocks come to more than " + std::to_string(kMaxCommonBytes >> 10) + " KiB");
         m_out->common += "#line " + std::to_string(line) + "\n" + body + "\n";
         return true;
     }

@@ -130,6 +130,10 @@ TEST(FxParser, BoundsOnSizeAndCountsRefuseAFileInOneLine) {
         for (size_t i = 0; i < n; ++i) text += " " + pass;
         return text + " }\n";
     };
+    auto glsl = [&](size_t bytes) {  // two blocks: they count together
+        return "glsl {" + std::string(bytes / 2, ' ') + "}\nglsl {" + std::string(bytes - bytes / 2, ' ') + "}\n" +
+               shaders(1) + techniques(1);
+    };
     auto sized = [&](size_t bytes) {
         std::string text = shaders(1) + techniques(1);
         return text + std::string(bytes - text.size(), ' ');
@@ -140,16 +144,18 @@ TEST(FxParser, BoundsOnSizeAndCountsRefuseAFileInOneLine) {
         const char* message;  // for the one beyond
     } cases[] = {
         {"size", sized(Fx::kMaxFileBytes), sized(Fx::kMaxFileBytes + 1), "the file is larger than 32 KiB"},
+        {"glsl blocks", glsl(Fx::kMaxCommonBytes), glsl(Fx::kMaxCommonBytes + 1),
+         "the glsl blocks come to more than 8 KiB"},
         {"parameters", params(Fx::kMaxParams) + shaders(1) + techniques(1),
          params(Fx::kMaxParams + 1) + shaders(1) + techniques(1), "more than 256 parameters and samplers"},
         {"shaders", shaders(Fx::kMaxShaders) + techniques(1), shaders(Fx::kMaxShaders + 1) + techniques(1),
          "more than 32 shaders"},
         {"techniques", shaders(1) + techniques(Fx::kMaxTechniques), shaders(1) + techniques(Fx::kMaxTechniques + 1),
-         "more than 8 techniques"},
+         "more than 16 techniques"},
         {"passes in one technique", shaders(1) + passes(Fx::kMaxPasses), shaders(1) + passes(Fx::kMaxPasses + 1),
-         "more than 8 passes"},
+         "more than 16 passes"},
         {"passes in all", shaders(1) + techniques(Fx::kMaxPasses / 2) + passes(Fx::kMaxPasses / 2),
-         shaders(1) + techniques(Fx::kMaxPasses / 2) + passes(Fx::kMaxPasses / 2 + 1), "more than 8 passes"},
+         shaders(1) + techniques(Fx::kMaxPasses / 2) + passes(Fx::kMaxPasses / 2 + 1), "more than 16 passes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

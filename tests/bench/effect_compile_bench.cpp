@@ -7,8 +7,9 @@
 //     MESA_SHADER_CACHE_DISABLE=true SDL_VIDEODRIVER=offscreen \
 //         build/tests/lumivane_bench --benchmark_filter='Effect(Compile|Parse)'
 //
-// Measured (llvmpipe, 2 cores shared): the slowest shape, 4, takes 0.28 s
-// at 32 KiB; at 64 KiB and 16 passes it took 1.0 s, hence the bounds.
+// Measured (llvmpipe, 2 cores shared): the slowest shape, 4, takes 0.3 to
+// 0.43 s (16 passes, 8 KiB of glsl blocks, 256 parameters); with 56 KiB of
+// glsl blocks it took 1.0 s, hence their own bound.
 // Before them, parsing alone was quadratic in the declarations (a 470 KB
 // file of 30,000 parameters took 0.8 s, one of 950 KB 2.9 s) and compiling
 // such a file took minutes; EffectParse shows the parse now linear.
@@ -33,9 +34,9 @@ std::string PixelShader(int i, const std::string& extra = "") {
 }
 
 // Shapes, each at a bound: 0 parameters, 1 shaders, 2 passes, 3 one large
-// shader body, 4 a large glsl block before every shader of every pass, each
-// with a vertex stage of its own (the most compiling and linking a file can
-// ask for).
+// shader body, 4 every parameter and the largest glsl block before every
+// shader of every pass, each with a vertex stage of its own (the most
+// compiling and linking a file can ask for).
 std::string Shape(int shape) {
     std::string text = "float g_p0 = 0.5;\n";
     switch (shape) {
@@ -62,8 +63,9 @@ std::string Shape(int shape) {
         break;
     }
     case 4: {
+        for (size_t i = 1; i < Fx::kMaxParams; ++i) text += "float4 g_p" + std::to_string(i) + ";\n";
         std::string block = "glsl {";
-        for (int i = 0; block.size() < Fx::kMaxFileBytes - 8192; ++i)
+        for (int i = 0; block.size() < Fx::kMaxCommonBytes - 64; ++i)
             block += " float F" + std::to_string(i) + "(float x) { return x * " + std::to_string(i) + ".0; }";
         text += block + " }\n";
         // Half the shaders vertex stages: every pass links four programs.
