@@ -72,7 +72,8 @@ std::string AssetFilePath(const char* name);
 
 // Files larger than this are refused rather than read into memory.
 constexpr size_t kMaxAssetFileBytes = size_t{256} << 20;
-// The limit for a file of `kind` ("texture", "effect", ...): a few times
-// what the show's own assets of that kind need; kMaxAssetFileBytes for a
-// kind it does not know.
+// The limit for a file of `kind` ("texture", "effect", ...): what the
+// largest picture the decoders accept can take, or many times what the
+// show's own assets of that kind need; kMaxAssetFileBytes for a kind it
+// does not know.
 size_t MaxAssetFileBytes(const char* kind);
