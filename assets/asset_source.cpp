@@ -1,12 +1,12 @@
 #include "assets/asset_source.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "assets/resources.h"
+#include "platform/file_io.h"
+#include "platform/fx_parser.h"
 
 namespace {
 
@@ -16,32 +16,30 @@ std::string s_folder;
 // made from: only the embedded copy lives long enough for them.
 bool KeepsReadingItsBytes(const char* kind) { return std::strcmp(kind, "font") == 0; }
 
-// The whole file, or false with the reason.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    bool ok = true;
-    uint8_t chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        if (bytes->size() + got > kMaxAssetFileBytes) {
-            *why = "larger than " + std::to_string(kMaxAssetFileBytes >> 20) + " MiB";
-            ok = false;
-            break;
-        }
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    }
-    if (ok && std::ferror(file)) {
-        *why = std::strerror(errno);
-        ok = false;
-    }
-    std::fclose(file);
-    return ok;
-}
+// How large a file of each kind may be, well above what the show's own
+// assets need (its largest: a 7 KB effect, a 3 MB mesh, a 4.3 MB song), so
+// that a wrong file in the folder is refused before it is read whole.
+struct KindLimit {
+    const char* kind;
+    size_t bytes;
+};
+const KindLimit kKindLimits[] = {
+    // A 4096 x 4096 picture (the decoder's largest) stored without compression.
+    {"texture", size_t{80} << 20},
+    // Six 2048 x 2048 DXT1 faces (the largest face) with their mip chains: 32 MiB.
+    {"cube texture", size_t{40} << 20},
+    {"mesh", size_t{64} << 20},
+    {"effect", Fx::kMaxFileBytes},
+    {"music", size_t{64} << 20},
+};
 
 }  // namespace
+
+size_t MaxAssetFileBytes(const char* kind) {
+    for (const KindLimit& limit : kKindLimits)
+        if (std::strcmp(kind, limit.kind) == 0) return limit.bytes;
+    return kMaxAssetFileBytes;
+}
 
 void SetAssetFolder(const std::string& dir) { s_folder = dir; }
 const std::string& AssetFolder() { return s_folder; }
@@ -54,7 +52,7 @@ std::string AssetFilePath(const char* name) {
     return path;
 }
 
-bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name) {
+bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name, bool quiet) {
     *out = AssetBytes{};
     out->kind = kind;
     out->id = id;
@@ -62,30 +60,44 @@ bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, cons
     const EmbeddedResource* resource = FindResource(id, type);
     if (resource) out->name = resource->name;
 
-    // The folder's file of that name, where there is one.
+    // The folder's file of that name, where there is one. Only "no such
+    // file" means it is not there: a file that is there but cannot be read
+    // (not a regular file, too large, a link loop, no permission, a path
+    // through a file) is said in one line and the embedded copy is used.
     std::string path = KeepsReadingItsBytes(kind) ? std::string() : AssetFilePath(out->name);
-    struct stat info;
-    if (!path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    if (!path.empty()) {
         auto bytes = std::make_shared<std::vector<uint8_t>>();
-        if (info.st_size > 0 && static_cast<size_t>(info.st_size) <= kMaxAssetFileBytes)
-            bytes->reserve(static_cast<size_t>(info.st_size));
         std::string why;
-        if (!ReadWholeFile(path, bytes.get(), &why)) {
-            std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s\n", kind, id, path.c_str(),
-                         why.c_str());
-            return false;
+        switch (Platform::ReadFileBytes(path.c_str(), MaxAssetFileBytes(kind), bytes.get(), &why)) {
+        case Platform::ReadResult::Ok: {
+            // An empty file still gives a pointer: the decoders then say why it is no use.
+            static const uint8_t kNoBytes = 0;
+            out->file = path;
+            out->data = bytes->empty() ? &kNoBytes : bytes->data();
+            out->size = bytes->size();
+            out->storage = std::move(bytes);
+            return true;
         }
-        // An empty file still gives a pointer: the decoders then say why it is no use.
-        static const uint8_t kNoBytes = 0;
-        out->file = path;
-        out->data = bytes->empty() ? &kNoBytes : bytes->data();
-        out->size = bytes->size();
-        out->storage = std::move(bytes);
-        return true;
+        case Platform::ReadResult::Missing: break;
+        case Platform::ReadResult::Failed:
+            out->refused = path + ": " + why;
+            if (!resource) {
+                if (!quiet)
+                    std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s\n", kind, id,
+                                 path.c_str(), why.c_str());
+                return false;
+            }
+            if (!quiet)
+                std::fprintf(stderr, "lumivane: %s resource %d from %s cannot be read: %s; the built-in copy is used\n",
+                             kind, id, path.c_str(), why.c_str());
+            break;
+        }
     }
 
     if (!resource) {
-        if (name)
+        if (quiet)
+            return false;
+        else if (name)
             std::fprintf(stderr, "lumivane: %s resource %d (%s) is missing\n", kind, id, name);
         else
             std::fprintf(stderr, "lumivane: %s resource %d is missing\n", kind, id);

@@ -12,7 +12,11 @@
 //
 // The bytes are the copy embedded in the executable, unless an asset folder
 // is set (--data) and holds a file of the asset's name: then they are that
-// file's. A file there that cannot be read or decoded makes the asset missing
+// file's. Only a regular file no larger than its kind's limit is read
+// (MaxAssetFileBytes); one that cannot be read (a named pipe, a directory, a
+// link loop, a path through a file, no permission, too large) is said in one
+// line naming it and the reason, and the embedded copy is used. A file that
+// is read but cannot be decoded makes the asset missing, said by the caller
 // (it does not fall back to the embedded copy, which would hide the fault).
 #pragma once
 #include <cstddef>
@@ -32,6 +36,9 @@ struct AssetBytes {
     // copy, which lives as long as the program.
     std::string file;
     std::shared_ptr<const std::vector<uint8_t>> storage;
+    // "<file>: <why>" when the folder held a file of the asset's name that
+    // could not be read (the bytes are then the embedded copy's); else empty.
+    std::string refused;
 
     // What messages call it: the file it was read from, else its name.
     const char* Label() const { return file.empty() ? name : file.c_str(); }
@@ -40,9 +47,13 @@ struct AssetBytes {
 // The bytes of resource `id` of `type` ("RCDATA", "MUSIC"). False, with
 // "lumivane: <kind> resource <id> (<name>) is missing" on stderr, when the
 // executable has none and the folder no file; `name` is what the caller
-// expected it to be, if known. False with one line naming the file when the
-// folder's file cannot be read.
-bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name = nullptr);
+// expected it to be, if known. One line naming the file and the reason when
+// the folder's file cannot be read: true with the embedded copy where there
+// is one, else false.
+// `quiet`: the caller has said this file's fault before (a second copy of
+// the same asset), and nothing is said.
+bool OpenAsset(int id, const char* type, const char* kind, AssetBytes* out, const char* name = nullptr,
+               bool quiet = false);
 
 // "lumivane: <kind> resource <id> (<name>) cannot be used: <why>", or
 // "... resource <id> from <file> cannot be used: <why>".
@@ -61,3 +72,8 @@ std::string AssetFilePath(const char* name);
 
 // Files larger than this are refused rather than read into memory.
 constexpr size_t kMaxAssetFileBytes = size_t{256} << 20;
+// The limit for a file of `kind` ("texture", "effect", ...): what the
+// largest picture the decoders accept can take, or many times what the
+// show's own assets of that kind need; kMaxAssetFileBytes for a kind it
+// does not know.
+size_t MaxAssetFileBytes(const char* kind);

@@ -1,6 +1,7 @@
 #include "assets/catalogue.h"
 
 #include <map>
+#include <set>
 
 #include "assets/cube_texture.h"
 #include "assets/effect_reload.h"
@@ -73,6 +74,7 @@ struct Maps {
     std::map<int, Gpu::Effect*> effects;
     std::map<int, Texture*> textures;
     std::map<int, CubeTexture*> cubeTextures;
+    std::set<int> texturesRead;  // read (or failed) already: never read again
 };
 Maps& TheMaps() {
     static Maps* s_maps = new Maps;
@@ -110,6 +112,12 @@ const CatalogueEntry& GetCatalogueEntry(int index, AssetKind* kind) {
     return kCubeTextures[index - kTextureCount];
 }
 
+Texture* LoadTextureNow(int resourceId) {
+    Maps& maps = TheMaps();
+    if (maps.texturesRead.insert(resourceId).second) maps.textures[resourceId] = Texture::FromResource(resourceId);
+    return Lookup(maps.textures, resourceId);
+}
+
 bool PreloadNextAsset(float* progress) {
     if (s_preloadIndex >= kCatalogueSize) {
         *progress = 1.0f;
@@ -122,7 +130,7 @@ bool PreloadNextAsset(float* progress) {
         switch (kind) {
         case AssetKind::Mesh: maps.meshes[e.resourceId] = Mesh::FromResource(e.resourceId); break;
         case AssetKind::Effect: EffectFiles::Load(&maps.effects[e.resourceId], e.resourceId, e.name); break;
-        case AssetKind::Texture: maps.textures[e.resourceId] = Texture::FromResource(e.resourceId); break;
+        case AssetKind::Texture: LoadTextureNow(e.resourceId); break;
         case AssetKind::CubeTexture: maps.cubeTextures[e.resourceId] = CubeTexture::FromResource(e.resourceId); break;
         }
         s_loadedCount = s_preloadIndex + 1;
@@ -156,6 +164,7 @@ void ReleaseCatalogue() {
     TheMaps().effects.clear();
     TheMaps().textures.clear();
     TheMaps().cubeTextures.clear();
+    TheMaps().texturesRead.clear();
     s_preloadIndex = 0;
     s_loadedCount = 0;
 }

@@ -41,6 +41,12 @@ void ReleaseCatalogue();
 // in time runs the loading screen through as many frames as the first one.
 void RewindPreload();
 
+// The catalogue's texture, read now unless it was read (or failed) before:
+// for the loading screen's own pictures, which it needs before the preload
+// gets to them. Read once, a broken one is also said once; the preload then
+// finds it loaded.
+Texture* LoadTextureNow(int resourceId);
+
 // Each lookup searches only its own kind. An id that is not there (not loaded
 // yet, not of that kind, or failed to load) gives null, and stays null.
 Texture* GetTexture(int resourceId);

@@ -37,7 +37,7 @@ CubeTexture* CubeTextureFromImage(int resourceId, const CubeImage& image) {
     Gpu::CubeTexture* cube = Gpu::CreateCubeTexture(image.size, faces);
     if (!cube) {
         AssetBytes bytes;
-        OpenAsset(resourceId, "RCDATA", "cube texture", &bytes);
+        OpenAsset(resourceId, "RCDATA", "cube texture", &bytes, nullptr, true);  // only to name it: said when read
         char why[64];
         std::snprintf(why, sizeof why, "no GPU cube map of %u", image.size);
         ReportBadAsset(bytes, why);

@@ -12,7 +12,9 @@ constexpr uint32_t kCaps2Cubemap = 0x200;
 constexpr uint32_t kCaps2AllFaces = 0xFC00;  // +X, -X, +Y, -Y, +Z, -Z
 constexpr uint32_t kFlagMipMapCount = 0x20000;
 constexpr uint32_t kPixelFourCC = 0x4;
-constexpr unsigned kMaxFaceSize = 8192;
+// The largest face: six of 2048 x 2048 are 96 MiB of texels once decoded,
+// as much as a texture of the largest size (the show's own faces are far smaller).
+constexpr unsigned kMaxFaceSize = 2048;
 
 uint32_t Read32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -89,8 +91,13 @@ bool DecodeDdsCube(const uint8_t* data, size_t size, CubeImage* out, std::string
         *error = "its faces are not DXT1";
         return false;
     }
-    if (width == 0 || width != height || width > kMaxFaceSize) {
+    if (width == 0 || width != height) {
         *error = "its faces are not square or have an unusable size";
+        return false;
+    }
+    if (width > kMaxFaceSize) {
+        *error = "its faces are " + std::to_string(width) + " x " + std::to_string(width) + ", larger than the " +
+                 std::to_string(kMaxFaceSize) + " x " + std::to_string(kMaxFaceSize) + " a cube map may have";
         return false;
     }
     if (mipCount == 0) mipCount = 1;

@@ -62,9 +62,11 @@ bool CompileInto(const AssetBytes& bytes, Gpu::Effect** slot, std::string* error
 
 // Compiles the file into `slots`; the first failure stops there, since they
 // all read the same text. Keeps the first line of the error on the file.
-bool CompileFile(WatchedFile& file, Gpu::Effect** const* slots, size_t count, bool announce) {
+// `quiet`: its fault has been said already (another slot of the same,
+// unchanged file), and is not said again.
+bool CompileFile(WatchedFile& file, Gpu::Effect** const* slots, size_t count, bool announce, bool quiet = false) {
     AssetBytes bytes;
-    if (!OpenAsset(file.resourceId, "RCDATA", "effect", &bytes, file.name.c_str())) {
+    if (!OpenAsset(file.resourceId, "RCDATA", "effect", &bytes, file.name.c_str(), quiet)) {
         // OpenAsset has said why; there is nothing to compile.
         file.error = file.name + ": missing or unreadable";
         return false;
@@ -72,13 +74,19 @@ bool CompileFile(WatchedFile& file, Gpu::Effect** const* slots, size_t count, bo
     std::string error;
     bool compiled = true;
     for (size_t i = 0; i < count && compiled; ++i) compiled = CompileInto(bytes, slots[i], &error);
+    if (compiled && !bytes.refused.empty()) {
+        // The folder's file could not be read (OpenAsset has said why) and
+        // the built-in copy runs; the fault stays on screen until it is fixed.
+        file.error = bytes.refused;
+        return true;
+    }
     if (compiled) {
         if (announce || !file.error.empty()) std::fprintf(stderr, "lumivane: %s reloaded\n", bytes.Label());
         file.error.clear();
         return true;
     }
     file.error = std::string(bytes.Label()) + ": " + error.substr(0, error.find('\n'));
-    std::fprintf(stderr, "lumivane: %s\n", file.error.c_str());
+    if (!quiet) std::fprintf(stderr, "lumivane: %s\n", file.error.c_str());
     return false;
 }
 
@@ -88,7 +96,8 @@ void Load(Gpu::Effect** slot, int resourceId, const char* name) {
     *slot = nullptr;
     auto it =
         std::find_if(s_files.begin(), s_files.end(), [&](const WatchedFile& f) { return f.resourceId == resourceId; });
-    if (it == s_files.end()) {
+    const bool tracked = it != s_files.end();
+    if (!tracked) {
         WatchedFile file;
         file.resourceId = resourceId;
         file.name = name ? name : "";
@@ -97,8 +106,11 @@ void Load(Gpu::Effect** slot, int resourceId, const char* name) {
         it = s_files.end() - 1;
     }
     if (std::find(it->slots.begin(), it->slots.end(), slot) == it->slots.end()) it->slots.push_back(slot);
-    it->seen = Look(it->path);
-    CompileFile(*it, &slot, 1, false);
+    // A second slot of a file whose fault was said, unchanged since: once is enough.
+    const Stamp stamp = Look(it->path);
+    const bool said = tracked && stamp == it->seen && !it->error.empty();
+    it->seen = stamp;
+    CompileFile(*it, &slot, 1, false, said);
 }
 
 void Forget(Gpu::Effect** slot) {

@@ -4,7 +4,8 @@
 // (Gpu::ReplaceEffect), so every pointer an effect keeps stays good. A file
 // that does not compile leaves the running effect as it was; its first error
 // line stays on offer (Error) until a later version compiles. A file removed
-// from the folder brings the embedded copy back.
+// from the folder brings the embedded copy back; so does one that cannot be
+// read (a named pipe, too large, ...), and that stays on offer as an error.
 #pragma once
 
 namespace Gpu {

@@ -8,6 +8,15 @@
 
 namespace {
 
+// The largest side of a picture: at most 4096 x 4096 (64 MiB of texels),
+// twice the largest picture of the show.
+constexpr uint32_t kMaxSide = 4096;
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
+}
+
 // What the callbacks share. libpng reports errors by longjmp, so everything
 // that must be cleaned up afterwards lives here, not in locals.
 struct PngRead {
@@ -39,9 +48,8 @@ bool Decode(PngRead* read, png_structp png, png_infop info, Image* out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, read, ReadBytes);
     // The picture is allocated whole before its data is read, so a header
-    // alone decides the size: at most 4096 x 4096 (64 MiB of texels), twice
-    // the largest picture of the show.
-    png_set_user_limits(png, 4096, 4096);
+    // alone decides the size (checked with a clearer message before, too).
+    png_set_user_limits(png, kMaxSide, kMaxSide);
     // Ancillary chunks are read whole once libpng knows them: a text chunk
     // that claims two gigabytes in a file of two hundred bytes is allocated
     // before it is found missing, and a compressed one can inflate without
@@ -84,6 +92,19 @@ bool DecodePng(const uint8_t* data, size_t size, Image* out, std::string* error)
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         *error = "not a PNG file";
         return false;
+    }
+    // libpng says no more than "Invalid IHDR data" of a picture beyond its
+    // limits: the size and the limit say what is wrong. The first chunk is
+    // the header: its width and height follow its length and name.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const uint32_t width = ReadBigEndian32(data + 16), height = ReadBigEndian32(data + 20);
+        if (width > kMaxSide || height > kMaxSide) {
+            char what[128];
+            std::snprintf(what, sizeof what, "the picture is %u x %u, larger than the %u x %u a texture may be", width,
+                          height, kMaxSide, kMaxSide);
+            *error = what;
+            return false;
+        }
     }
     PngRead read{data, size, 0, "", nullptr};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, OnError, OnWarning);

@@ -107,7 +107,10 @@ void Start(bool waitForDecoding) {
         AssetKind kind;
         const CatalogueEntry& e = GetCatalogueEntry(i, &kind);
         if (kind == AssetKind::Mesh) s_entries.emplace_back(e.resourceId, Kind::Mesh);
-        if (kind == AssetKind::Texture) s_entries.emplace_back(e.resourceId, Kind::Picture);
+        // The loading screen's pictures are queued once, above: the catalogue
+        // shares the loading screen's copy (LoadTextureNow).
+        if (kind == AssetKind::Texture && e.resourceId != kTexLoader && e.resourceId != kTexLoadingPip)
+            s_entries.emplace_back(e.resourceId, Kind::Picture);
         if (kind == AssetKind::CubeTexture) s_entries.emplace_back(e.resourceId, Kind::Cube);
     }
     s_running = true;

@@ -40,7 +40,7 @@ Texture* TextureFromImage(int resourceId, const Image& image) {
     // reads level 0 back).
     if (!gpuTexture || !Gpu::UploadTexture(gpuTexture, image.texels.data())) {
         AssetBytes bytes;
-        OpenAsset(resourceId, "RCDATA", "texture", &bytes);
+        OpenAsset(resourceId, "RCDATA", "texture", &bytes, nullptr, true);  // only to name it: said when read
         char why[64];
         std::snprintf(why, sizeof why, "no GPU texture of %ux%u", image.width, image.height);
         ReportBadAsset(bytes, why);

@@ -11,38 +11,25 @@
 
 CLoading::CLoading() {
     GraphicsDevice::SetFade(0);
-    // Its own copies: the catalogue is still empty when the loading starts.
-    // After a restart it holds both, and they are borrowed instead of read
-    // again (which would take a frame of well over 50 ms).
-    Texture* loadedPip = GetTexture(kTexLoadingPip);
-    Texture* loadedBackground = GetTexture(kTexLoader);
-    borrowed = loadedPip && loadedBackground;
-    if (borrowed) {
-        pip = loadedPip;
-        background = loadedBackground;
-        backgroundTaken = pipTaken = true;
-    }
     TakePictures();
 }
 
 void CLoading::TakePictures() {
     // While the prefetcher is still decoding a picture the screen stays
     // black without it, rather than hold the first frame until it is done.
+    // The pictures are the catalogue's: read once (and a broken one said
+    // once) for the screen and the show, and after a restart already there.
     if (!backgroundTaken && AssetPrefetch::IsDecoded(kTexLoader)) {
-        background = Texture::FromResource(kTexLoader);
+        background = LoadTextureNow(kTexLoader);
         backgroundTaken = true;
     }
     if (!pipTaken && AssetPrefetch::IsDecoded(kTexLoadingPip)) {
-        pip = Texture::FromResource(kTexLoadingPip);
+        pip = LoadTextureNow(kTexLoadingPip);
         pipTaken = true;
     }
 }
 
-CLoading::~CLoading() {
-    if (borrowed) return;
-    DeleteTexture(pip);
-    DeleteTexture(background);
-}
+CLoading::~CLoading() = default;  // the pictures are the catalogue's
 
 void CLoading::Finish() { finished = true; }
 

@@ -20,9 +20,8 @@ public:
     // Takes each picture once it is decoded (at once when nothing decodes ahead).
     void TakePictures();
 
-    Texture* background = nullptr;  // the loader picture (resource 108)
-    Texture* pip = nullptr;         // one progress pip (resource 109)
-    bool borrowed = false;          // both are the catalogue's (a restart); else owned
+    Texture* background = nullptr;  // the loader picture (resource 108), the catalogue's
+    Texture* pip = nullptr;         // one progress pip (resource 109), the catalogue's
     bool backgroundTaken = false;   // read (or failed): never read again
     bool pipTaken = false;          // the same for the pip
     float progress = 0.0f;          // 0..1, advanced by the preload

@@ -20,12 +20,21 @@ std::string NotRegular(const struct stat& st) {
     return "it is not a regular file";
 }
 
-}  // namespace
+// "256 KiB", "64 MiB", or the bytes when the limit is no round number.
+std::string SizeText(size_t bytes) {
+    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
 
-ReadResult ReadSmallFile(const char* path, size_t limit, std::string* out, std::string* error) {
+// Reads a regular file of at most `limit` bytes into any byte container.
+template <typename Bytes>
+ReadResult ReadRegular(const char* path, size_t limit, Bytes* out, std::string* error) {
     out->clear();
     // Non-blocking, so that opening a named pipe with no writer returns at
     // once; it is refused below like every other file that is not regular.
+    // The check is on the opened descriptor, so a pipe swapped in after a
+    // look at the name cannot block the read either.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
@@ -39,42 +48,47 @@ ReadResult ReadSmallFile(const char* path, size_t limit, std::string* out, std::
         return ReadResult::Failed;
     }
     *error = NotRegular(st);
-    if (error->empty() && static_cast<unsigned long long>(st.st_size) > limit)
-        *error = "it is larger than " + std::to_string(limit) + " bytes";
+    const std::string tooLarge = "it is larger than " + SizeText(limit);
+    if (error->empty() && static_cast<unsigned long long>(st.st_size) > limit) *error = tooLarge;
     if (!error->empty()) {
         close(fd);
         return ReadResult::Failed;
     }
-    // The size may change while we read; never more than the limit all the same.
+    // The size may change while we read: a file that grew since fstat is
+    // read on in chunks, never past the limit.
     out->resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
-    char spare;
+    char chunk[4096];
     for (;;) {
-        char* target = got < out->size() ? &(*out)[got] : &spare;
-        size_t want = got < out->size() ? out->size() - got : 1;
+        const bool inPlace = got < out->size();
+        void* target = inPlace ? static_cast<void*>(&(*out)[got]) : chunk;
+        size_t want = inPlace ? out->size() - got : sizeof chunk;
         ssize_t n = read(fd, target, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *error = Reason(errno);
+        if (n < 0) *error = Reason(errno);
+        if (n > 0 && !inPlace && got + static_cast<size_t>(n) > limit) *error = tooLarge;
+        if (!error->empty()) {
             close(fd);
             out->clear();
             return ReadResult::Failed;
         }
         if (n == 0) break;
-        if (target == &spare) {
-            if (out->size() >= limit) {
-                *error = "it is larger than " + std::to_string(limit) + " bytes";
-                close(fd);
-                out->clear();
-                return ReadResult::Failed;
-            }
-            out->push_back(spare);  // the file grew since fstat
-        }
+        if (!inPlace) out->insert(out->end(), chunk, chunk + n);
         got += static_cast<size_t>(n);
     }
     out->resize(got);
     close(fd);
     return ReadResult::Ok;
+}
+
+}  // namespace
+
+ReadResult ReadSmallFile(const char* path, size_t limit, std::string* out, std::string* error) {
+    return ReadRegular(path, limit, out, error);
+}
+
+ReadResult ReadFileBytes(const char* path, size_t limit, std::vector<uint8_t>* out, std::string* error) {
+    return ReadRegular(path, limit, out, error);
 }
 
 WriteResult ReplaceFile(const char* path, const std::string& contents, std::string* error) {

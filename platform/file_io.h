@@ -1,5 +1,6 @@
 // The small text files the show reads from and writes to its working
-// directory (tweaks.txt, laser.txt, scroller.txt).
+// directory (tweaks.txt, laser.txt, scroller.txt), and the asset files of
+// the asset folder.
 //
 // Reads are bounded: only regular files are read, never more than the
 // caller's limit, so a link to /dev/zero, a named pipe or a huge file cannot
@@ -8,18 +9,22 @@
 // read-only file alone.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
 enum class ReadResult {
     Ok,
-    Missing,  // there is no file of that name
-    Failed,   // it exists but cannot be read: `error` says why
+    Missing,  // there is no file of that name (ENOENT, and nothing else)
+    Failed,   // it exists, or cannot be looked at, and cannot be read: `error` says why
 };
 
 // The whole of a regular file of at most `limit` bytes into `out`.
 ReadResult ReadSmallFile(const char* path, size_t limit, std::string* out, std::string* error);
+// The same, as bytes.
+ReadResult ReadFileBytes(const char* path, size_t limit, std::vector<uint8_t>* out, std::string* error);
 
 enum class WriteResult {
     Ok,

@@ -3,8 +3,10 @@
 #include <strings.h>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/render_states.h"
 
@@ -52,6 +54,12 @@ private:
     const char* m_p;
     const char* m_end;
     Description* m_out;
+    // Names already declared, so that each declaration is checked in constant
+    // time: a file of many thousands of them must not take quadratic time.
+    std::unordered_map<std::string, int> m_values;   // parameter index, or -1 for a sampler
+    std::unordered_map<std::string, int> m_shaders;  // shader index
+    size_t m_passes = 0;
+    size_t m_commonBytes = 0;
     int m_line = 1;
     std::string m_error;
     int m_errorLine = 0;
@@ -203,10 +211,9 @@ private:
     }
 
     bool NameIsFree(const std::string& name) {
-        for (const Param& p : m_out->params)
-            if (p.name == name) return Fail("'" + name + "' is declared twice");
-        for (const Sampler& s : m_out->samplers)
-            if (s.name == name) return Fail("'" + name + "' is declared twice");
+        if (m_values.count(name)) return Fail("'" + name + "' is declared twice");
+        if (m_out->params.size() + m_out->samplers.size() >= kMaxParams)
+            return Fail("more than " + std::to_string(kMaxParams) + " parameters and samplers");
         return true;
     }
 
@@ -234,6 +241,7 @@ private:
             if (!Value(&param.value)) return false;
         }
         if (!Expect(';')) return false;
+        m_values.emplace(param.name, static_cast<int>(m_out->params.size()));
         m_out->params.push_back(std::move(param));
         return true;
     }
@@ -296,11 +304,12 @@ private:
         }
         if (!Expect(';')) return false;
         if (textureName.empty()) return Fail("sampler '" + sampler.name + "' names no texture");
-        for (size_t i = 0; i < m_out->params.size(); ++i) {
-            if (m_out->params[i].name == textureName && m_out->params[i].type == ParamType::Texture)
-                sampler.texture = static_cast<int>(i);
-        }
+        auto texture = m_values.find(textureName);
+        if (texture != m_values.end() && texture->second >= 0 &&
+            m_out->params[static_cast<size_t>(texture->second)].type == ParamType::Texture)
+            sampler.texture = texture->second;
         if (sampler.texture < 0) return Fail("'" + textureName + "' is not a texture");
+        m_values.emplace(sampler.name, -1);
         m_out->samplers.push_back(std::move(sampler));
         return true;
     }
@@ -340,10 +349,11 @@ private:
         Shader shader;
         shader.vertex = vertex;
         if (!Identifier(&shader.name)) return false;
-        for (const Shader& s : m_out->shaders)
-            if (s.name == shader.name) return Fail("shader '" + shader.name + "' is declared twice");
+        if (m_shaders.count(shader.name)) return Fail("shader '" + shader.name + "' is declared twice");
+        if (m_out->shaders.size() >= kMaxShaders) return Fail("more than " + std::to_string(kMaxShaders) + " shaders");
         if (!Expect('{')) return false;
         if (!RawBlock(&shader.body, &shader.line)) return false;
+        m_shaders.emplace(shader.name, static_cast<int>(m_out->shaders.size()));
         m_out->shaders.push_back(std::move(shader));
         return true;
     }
@@ -353,17 +363,22 @@ private:
         std::string body;
         int line;
         if (!RawBlock(&body, &line)) return false;
+        if (m_commonBytes += body.size(); m_commonBytes > kMaxCommonBytes)
+            return Fail("the glsl blocks come to more than " + std::to_string(kMaxCommonBytes >> 10) + " KiB");
         m_out->common += "#line " + std::to_string(line) + "\n" + body + "\n";
         return true;
     }
 
     bool TechniqueDecl() {
         Technique technique;
+        if (m_out->techniques.size() >= kMaxTechniques)
+            return Fail("more than " + std::to_string(kMaxTechniques) + " techniques");
         if (!Identifier(&technique.name) || !Expect('{')) return false;
         while (!Accept('}')) {
             std::string word;
             if (!Identifier(&word)) return false;
             if (!Same(word, "pass")) return Fail("expected pass");
+            if (++m_passes > kMaxPasses) return Fail("more than " + std::to_string(kMaxPasses) + " passes");
             Pass pass;
             if (!PassDecl(&pass)) return false;
             technique.passes.push_back(std::move(pass));
@@ -396,10 +411,10 @@ private:
                 int* slot = vertex ? &pass->vertexShader : &pass->pixelShader;
                 *slot = -1;
                 if (!Same(value, "null")) {
-                    for (size_t i = 0; i < m_out->shaders.size(); ++i) {
-                        const Shader& s = m_out->shaders[i];
-                        if (s.name == value && s.vertex == vertex) *slot = static_cast<int>(i);
-                    }
+                    auto shader = m_shaders.find(value);
+                    if (shader != m_shaders.end() &&
+                        m_out->shaders[static_cast<size_t>(shader->second)].vertex == vertex)
+                        *slot = shader->second;
                     if (*slot < 0)
                         return Fail(std::string("no ") + (vertex ? "vertex" : "pixel") + " shader '" + value +
                                     "' is declared before this pass");
@@ -441,6 +456,25 @@ private:
 
 bool Parse(const char* text, size_t length, Description* out, std::string* error) {
     *out = Description{};
+    if (length > kMaxFileBytes) {
+        if (error) *error = "the file is larger than " + std::to_string(kMaxFileBytes >> 10) + " KiB";
+        return false;
+    }
+    // A file of another kind (a picture, random bytes) is said to be one in
+    // a single line, rather than by whatever the grammar trips on first.
+    int line = 1;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') ++line;
+        const bool space = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+        if (c < 0x20 && !space) {
+            char what[96];
+            std::snprintf(what, sizeof what, "line %d: not an effect file (byte %zu is 0x%02X, which no text holds)",
+                          line, i, c);
+            if (error) *error = what;
+            return false;
+        }
+    }
     Parser parser(text, length, out);
     return parser.Run(error);
 }

@@ -121,7 +121,22 @@ struct Description {
     std::string common;  // the glsl { } blocks, in order, each after a #line
 };
 
-// False with "line N: what is wrong" in *error.
+// Bounds on one file, many times what the show's own effects need (at most
+// 7 KB, 4 techniques of one pass, 16 shaders, 44 parameters, 335 bytes of
+// glsl { }), so that a wrong or runaway file is refused at once instead of
+// taking minutes and gigabytes to compile: every pass is linked into
+// programs of its own, and every shader is compiled with all parameters and
+// glsl { } blocks before it. The largest shapes within them compile in
+// about a third of a second with llvmpipe (tests/bench/effect_compile_bench.cpp).
+constexpr size_t kMaxFileBytes = size_t{32} << 10;
+constexpr size_t kMaxCommonBytes = size_t{8} << 10;  // all glsl { } blocks together
+constexpr size_t kMaxParams = 256;                   // parameters and samplers together
+constexpr size_t kMaxShaders = 32;                   // vertex and pixel shaders together
+constexpr size_t kMaxTechniques = 16;
+constexpr size_t kMaxPasses = 16;  // in all techniques together
+
+// False with "line N: what is wrong" in *error; a file beyond the bounds
+// above with the bound it breaks.
 bool Parse(const char* text, size_t length, Description* out, std::string* error);
 
 }  // namespace Fx

@@ -12,9 +12,14 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 // One DXT1 block: end points c0, c1 (5:6:5) and the 2-bit index of each texel.
 std::vector<uint8_t> Block(uint16_t c0, uint16_t c1, uint32_t indices) {
-    return {static_cast<uint8_t>(c0), static_cast<uint8_t>(c0 >> 8), static_cast<uint8_t>(c1),
-            static_cast<uint8_t>(c1 >> 8), static_cast<uint8_t>(indices), static_cast<uint8_t>(indices >> 8),
-            static_cast<uint8_t>(indices >> 16), static_cast<uint8_t>(indices >> 24)};
+    return {static_cast<uint8_t>(c0),
+            static_cast<uint8_t>(c0 >> 8),
+            static_cast<uint8_t>(c1),
+            static_cast<uint8_t>(c1 >> 8),
+            static_cast<uint8_t>(indices),
+            static_cast<uint8_t>(indices >> 8),
+            static_cast<uint8_t>(indices >> 16),
+            static_cast<uint8_t>(indices >> 24)};
 }
 
 // A cube map of `size` x `size` faces with `mips` levels. Every block of
@@ -107,7 +112,10 @@ TEST(DdsCube, TruncatedOrHostileFilesFailCleanly) {
         Put32(file, at, value);
         return file;
     };
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
@@ -119,7 +127,7 @@ TEST(DdsCube, TruncatedOrHostileFilesFailCleanly) {
         {"many levels", with(28, 0xFFFFFFFF)},  // more levels than the data holds
         {"not a cube", with(112, 0)},
         {"five faces", with(112, 0x200 | 0x7C00)},
-        {"not DXT1", with(84, 0x35545844)},      // "DXT5"
+        {"not DXT1", with(84, 0x35545844)},  // "DXT5"
         {"wrong header size", with(4, 100)},
     };
     for (const Case& c : cases) {
@@ -127,5 +135,30 @@ TEST(DdsCube, TruncatedOrHostileFilesFailCleanly) {
         std::string error;
         EXPECT_FALSE(DecodeDdsCube(c.bytes.data(), c.bytes.size(), &cube, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+// Faces are held to 2048 x 2048 (six take 96 MiB decoded): the header of a
+// larger one is refused, with its size and the limit, before anything is
+// allocated or its data looked for; one at the limit gets as far as its
+// (here missing) data.
+TEST(DdsCube, FacesLargerThanTheLimitAreRefusedWithTheirSize) {
+    const struct {
+        uint32_t size;
+        const char* error;
+    } cases[] = {
+        {2048, "the file ends before its sixth face"},
+        {2052, "its faces are 2052 x 2052, larger than the 2048 x 2048 a cube map may have"},
+        {8192, "its faces are 8192 x 8192, larger than the 2048 x 2048 a cube map may have"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = MakeCube(8, 1);
+        Put32(file, 12, c.size);
+        Put32(file, 16, c.size);
+        CubeImage cube;
+        std::string error;
+        EXPECT_FALSE(DecodeDdsCube(file.data(), file.size(), &cube, &error)) << c.size;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(cube.faces[0].empty());
     }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/fx_parser.h"
 
@@ -71,7 +74,10 @@ TEST(FxParser, ReadsParametersSamplersAndPasses) {
 }
 
 TEST(FxParser, ErrorsNameTheLine) {
-    struct Case { const char* text; const char* message; };
+    struct Case {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {"float a = {1, 2};", "line 1: too many values"},
         {"float a;\nfloat a;", "line 2: 'a' is declared twice"},
@@ -97,5 +103,92 @@ TEST(FxParser, ErrorsNameTheLine) {
         std::string error;
         EXPECT_FALSE(Parse(c.text, &fx, &error)) << c.text;
         EXPECT_EQ(error, c.message) << c.text;
+    }
+}
+
+// A file is refused at once, with the bound it breaks, when it is larger or
+// declares more than the bounds; a file right at every bound is read.
+TEST(FxParser, BoundsOnSizeAndCountsRefuseAFileInOneLine) {
+    const std::string pass = "pass p { VertexShader = null; PixelShader = P0; }";
+    auto shaders = [](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += "pixelshader P" + std::to_string(i) + " { void main() {} }\n";
+        return text;
+    };
+    auto params = [](size_t n) {
+        std::string text = "texture t;\n";
+        for (size_t i = 1; i + 1 < n; ++i) text += "float4 g_" + std::to_string(i) + ";\n";
+        return text + "sampler s = sampler_state { Texture = <t>; };\n";  // samplers count too
+    };
+    auto techniques = [&](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += "technique T" + std::to_string(i) + " { " + pass + " }\n";
+        return text;
+    };
+    auto passes = [&](size_t n) {
+        std::string text = "technique T {";
+        for (size_t i = 0; i < n; ++i) text += " " + pass;
+        return text + " }\n";
+    };
+    auto glsl = [&](size_t bytes) {  // two blocks: they count together
+        return "glsl {" + std::string(bytes / 2, ' ') + "}\nglsl {" + std::string(bytes - bytes / 2, ' ') + "}\n" +
+               shaders(1) + techniques(1);
+    };
+    auto sized = [&](size_t bytes) {
+        std::string text = shaders(1) + techniques(1);
+        return text + std::string(bytes - text.size(), ' ');
+    };
+    const struct {
+        const char* what;
+        std::string atBound, beyond;
+        const char* message;  // for the one beyond
+    } cases[] = {
+        {"size", sized(Fx::kMaxFileBytes), sized(Fx::kMaxFileBytes + 1), "the file is larger than 32 KiB"},
+        {"glsl blocks", glsl(Fx::kMaxCommonBytes), glsl(Fx::kMaxCommonBytes + 1),
+         "the glsl blocks come to more than 8 KiB"},
+        {"parameters", params(Fx::kMaxParams) + shaders(1) + techniques(1),
+         params(Fx::kMaxParams + 1) + shaders(1) + techniques(1), "more than 256 parameters and samplers"},
+        {"shaders", shaders(Fx::kMaxShaders) + techniques(1), shaders(Fx::kMaxShaders + 1) + techniques(1),
+         "more than 32 shaders"},
+        {"techniques", shaders(1) + techniques(Fx::kMaxTechniques), shaders(1) + techniques(Fx::kMaxTechniques + 1),
+         "more than 16 techniques"},
+        {"passes in one technique", shaders(1) + passes(Fx::kMaxPasses), shaders(1) + passes(Fx::kMaxPasses + 1),
+         "more than 16 passes"},
+        {"passes in all", shaders(1) + techniques(Fx::kMaxPasses / 2) + passes(Fx::kMaxPasses / 2),
+         shaders(1) + techniques(Fx::kMaxPasses / 2) + passes(Fx::kMaxPasses / 2 + 1), "more than 16 passes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fx::Description fx;
+        std::string error;
+        EXPECT_TRUE(Fx::Parse(c.atBound.data(), c.atBound.size(), &fx, &error)) << error;
+        EXPECT_FALSE(Fx::Parse(c.beyond.data(), c.beyond.size(), &fx, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// A file of another kind renamed .fx is said to be one, in one line: a real
+// PNG (libvorbis-dev ships it), and bytes no text holds after lines of text.
+TEST(FxParser, AFileOfAnotherKindIsSaidToBeOne) {
+    std::ifstream png("/usr/share/doc/libvorbis-dev/html/stream.png", std::ios::binary);
+    std::stringstream pngBytes;
+    pngBytes << png.rdbuf();
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"a PNG", pngBytes.str(), "line 2: not an effect file (byte 6 is 0x1A, which no text holds)"},
+        {"text, then a zero byte", std::string("float a;\n// fine\n\0", 18),
+         "line 3: not an effect file (byte 17 is 0x00, which no text holds)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.bytes.size(), 8u) << "no such file";
+        Fx::Description fx;
+        std::string error;
+        EXPECT_FALSE(Fx::Parse(c.bytes.data(), c.bytes.size(), &fx, &error));
+        EXPECT_EQ(error, c.message);
     }
 }

@@ -147,22 +147,39 @@ TEST(Png, DamagedFilesFailWithAReason) {
     corrupt[good.size() / 2 + 4] ^= 0xFF;  // inside the image data: the CRC no longer holds
     std::vector<uint8_t> huge = good;
     huge[16] = 0x7F;  // width 2^31-ish in the header (its CRC is not checked before the limit)
-    // Well-formed headers (their CRC made good) for pictures 4096 and 4097
-    // texels wide: the reader allocates a picture whole from its header, so
-    // the header of the wider one is refused before anything is allocated,
-    // and only the narrower one gets as far as its (too short) data.
-    for (uint32_t width : {4096u, 4097u}) {
+    // Well-formed headers (their CRC made good) for pictures up to and past
+    // 4096 texels a side: the reader allocates a picture whole from its
+    // header, so the header of a larger one is refused before anything is
+    // allocated, saying its size and the limit; one at the limit gets as far
+    // as its (too short) data.
+    const struct {
+        uint32_t width, height;
+        const char* error;  // null: any error but the size
+    } sizes[] = {
+        {4096, 4096, nullptr},
+        {4097, 16, "the picture is 4097 x 16, larger than the 4096 x 4096 a texture may be"},
+        {16, 4097, "the picture is 16 x 4097, larger than the 4096 x 4096 a texture may be"},
+        {100000, 100000, "the picture is 100000 x 100000, larger than the 4096 x 4096 a texture may be"},
+    };
+    for (const auto& c : sizes) {
         std::vector<uint8_t> wide = good;
-        for (int i = 0; i < 4; ++i) wide[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) wide[16 + i] = static_cast<uint8_t>(c.width >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) wide[20 + i] = static_cast<uint8_t>(c.height >> (24 - 8 * i));
         uint32_t crc = static_cast<uint32_t>(crc32(0, wide.data() + 12, 17));  // "IHDR" and its 13 bytes
         for (int i = 0; i < 4; ++i) wide[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
         Image image;
         std::string error;
-        EXPECT_FALSE(DecodePng(wide.data(), wide.size(), &image, &error)) << width;
-        EXPECT_EQ(error == "Invalid IHDR data", width > 4096) << width << ": " << error;
+        EXPECT_FALSE(DecodePng(wide.data(), wide.size(), &image, &error)) << c.width << " x " << c.height;
+        if (c.error)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_EQ(error.find("larger than"), std::string::npos) << error;
     }
 
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"not a PNG", std::vector<uint8_t>(64, 'x')},

@@ -1,5 +1,6 @@
 // Effect files (platform/fx_parser.h): any bytes parse or fail with a
-// message that names a line; a parsed file's references are all in range.
+// message that names a line (or, beyond the size bound, says so); a parsed
+// file's references are all in range.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fx::Description description;
     std::string error;
     if (!Fx::Parse(reinterpret_cast<const char*>(data), size, &description, &error)) {
-        if (error.compare(0, 5, "line ") != 0) std::abort();
+        if (error.compare(0, 5, "line ") != 0 && size <= Fx::kMaxFileBytes) std::abort();
         return 0;
     }
     for (const Fx::Sampler& s : description.samplers)
