@@ -1,7 +1,6 @@
 #include "app/capture.h"
 
 #include <fcntl.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 #include <algorithm>
 #include <bit>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/png_file.h"
 #include "assets/mixer.h"
 #include "assets/music_decoder.h"
 #include "core/frame_timer.h"
@@ -321,46 +321,12 @@ bool FrameCapture::WriteOne(const uint8_t* rgba, uint64_t index, float time, std
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(index));
     std::string path = m_options.out + "/" + name;
-    stbi_write_png_compression_level = 3;  // frames are large; speed over size
-    // Written through our own descriptor, where a failed write is seen (the
-    // library's file writer does not check). The library packs the whole
-    // file in memory first and hands it over in one piece; when it cannot,
-    // it calls nothing and fails.
-    struct Output {
-        int fd;
-        bool ok = true;
-        int reason = 0;
-    } out{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (out.fd < 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    auto put = [](void* context, void* data, int size) {
-        Output* o = static_cast<Output*>(context);
-        if (o->ok && !Platform::WriteAll(o->fd, data, static_cast<size_t>(size))) {
-            o->ok = false;
-            o->reason = errno ? errno : ENOSPC;
-        }
-    };
-    const bool packed =
-        stbi_write_png_to_func(put, &out, m_options.width, m_options.height, 4, rgba, m_options.width * 4) != 0;
-    bool ok = packed && out.ok;
-    int reason = out.reason;
-    if (close(out.fd) != 0 && ok) {
-        ok = false;
-        reason = errno;
-    }
-    if (ok) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%llu,%.6f,%s\n", static_cast<unsigned long long>(index), time, name);
-        if (AppendCsvLine(line, error)) return true;
-    } else if (!packed) {
-        *error = "out of memory for " + path;
-    } else {
-        *error = "cannot write " + path + ": " + std::strerror(reason);
-    }
-    // Every frame in the folder has its line in the index, and no line
-    // names a frame that is not whole.
+    if (!WritePngFile(path, rgba, m_options.width, m_options.height, error)) return false;
+    char line[96];
+    std::snprintf(line, sizeof line, "%llu,%.6f,%s\n", static_cast<unsigned long long>(index), time, name);
+    if (AppendCsvLine(line, error)) return true;
+    // Every frame in the folder has its line in the index: one whose line
+    // could not be written goes.
     std::remove(path.c_str());
     return false;
 }
