@@ -1,6 +1,6 @@
 #include "app/capture.h"
 
-#include <stb_image_write.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <bit>
@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/png_file.h"
 #include "assets/mixer.h"
 #include "assets/music_decoder.h"
 #include "core/frame_timer.h"
+#include "platform/file_io.h"
 #include "platform/gpu.h"
+#include "platform/interrupt.h"
 #include "timeline/timeline.h"
 
 namespace {
@@ -23,7 +26,70 @@ constexpr uint64_t kTicksPerFrame = 1000000;
 uint64_t s_virtualCounter = 0;
 uint64_t ReadVirtualCounter() { return s_virtualCounter; }
 
+// How long an encoder may take to finish once its input has ended. A
+// healthy one has at most a few frames left in it (x264's B-frames and
+// threads: some 6 s of processor at 4096x2304 on a busy machine); one that
+// has not finished by then has stopped, and is killed.
+constexpr double kEncoderFinishSeconds = 30.0;
+// After a failure their files are thrown away: they get a moment to end by
+// themselves before they are killed.
+constexpr double kFailedEncoderSeconds = 2.0;
+
+// The mux copies both streams and writes the file twice (+faststart): a
+// minute, and a second more for every 20 MB it reads.
+double MuxSeconds(const std::string& video, const std::string& sound) {
+    std::error_code ec;
+    uintmax_t bytes = 0;
+    for (const std::string& path : {video, sound}) {
+        uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec) bytes += size;
+    }
+    return 60.0 + static_cast<double>(bytes) / 20e6;
+}
+
+// A name ffmpeg cannot take for an option ("-x.mp4") or a protocol
+// ("pipe:1.mp4", "clip:1.mp4"): the file protocol and the whole path.
+std::string FfmpegFileName(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return "file:" + (ec ? path : absolute.string());
+}
+
+// Why an encoder was given up on after a stop request.
+std::string StalledEncoder(const char* what) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "ffmpeg has taken no %s for %.0f s since the stop request; the capture is given up", what,
+                  Platform::PipeProcess::kInterruptedStallSeconds);
+    return text;
+}
+
+// True when the file exists and holds something.
+bool HasContents(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::file_size(path, ec) > 0 && !ec;
+}
+
 }  // namespace
+
+bool FrameCapture::CheckOutput(std::string* error) const {
+    if (!m_options.IsMp4()) return true;  // the folder is made when the show starts
+    namespace fs = std::filesystem;
+    const std::string& out = m_options.out;
+    std::error_code ec;
+    fs::path folder = fs::path(out).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        *error = "cannot write " + out + ": there is no folder " + folder.string();
+        return false;
+    }
+    for (const std::string& path : {out, out + ".video.mp4", out + ".audio.m4a"}) {
+        if (fs::is_directory(path, ec)) {
+            *error = "cannot write " + out + ": " + (path == out ? std::string("it") : path) + " is a folder";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool FrameCapture::CanStart() const {
     if (m_options.IsMp4() && !Platform::FindProgram("ffmpeg")) {
@@ -63,7 +129,7 @@ bool FrameCapture::Open() {
             "-c:v", "libx264", "-preset", "ultrafast", "-x264-params", "cabac=1:8x8dct=1:deblock=1:bframes=3",
             "-crf", "19",
             "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
-            "-f", "mp4", m_videoPath};
+            "-f", "mp4", FfmpegFileName(m_videoPath)};
         // clang-format on
         // The encoder runs at nice 10: the renderer's threads go first, and
         // the encoder fills the moments they wait on each other (some 14 %
@@ -81,10 +147,16 @@ bool FrameCapture::Open() {
 
     if (options.IsMp4()) m_yuv.resize(Yuv420Bytes(options.width, options.height));
     // Two buffers: one frame is written while the next is drawn and read back.
-    m_writer.Start(static_cast<size_t>(options.width) * options.height * 4, 2,
-                   [this](const uint8_t* rgba, uint64_t index, float time, std::string* error) {
-                       return WriteOne(rgba, index, time, error);
-                   });
+    std::string error;
+    if (!m_writer.Start(
+            static_cast<size_t>(options.width) * options.height * 4, 2,
+            [this](const uint8_t* rgba, uint64_t index, float time, std::string* error) {
+                return WriteOne(rgba, index, time, error);
+            },
+            &error))
+        std::fprintf(stderr,
+                     "lumivane: cannot start the frame writer's thread (%s); the main thread writes the frames\n",
+                     error.c_str());
     s_virtualCounter = 0;
     FrameTimer::SetCounter(ReadVirtualCounter, static_cast<uint64_t>(options.fps) * kTicksPerFrame);
     m_progress = isatty(STDERR_FILENO);
@@ -97,19 +169,38 @@ bool FrameCapture::OpenFolder() {
     std::error_code ec;
     std::filesystem::create_directories(m_options.out, ec);
     RemoveEarlierCapture();
-    std::string csvPath = m_options.out + "/frames.csv";
-    m_csv = std::fopen(csvPath.c_str(), "w");
-    if (!m_csv) {
+    m_csvPath = m_options.out + "/frames.csv";
+    m_csv = open(m_csvPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_csv < 0) {
         std::fprintf(stderr, "lumivane: cannot write to '%s': %s\n", m_options.out.c_str(),
                      ec ? ec.message().c_str() : std::strerror(errno));
         return false;
     }
-    std::fprintf(m_csv, "frame,demo_time,file\n");
+    m_csvBytes = 0;
+    std::string error;
     m_wavPath = m_options.out + "/audio.wav";
-    if (OpenSound()) return true;
-    std::fclose(m_csv);
-    m_csv = nullptr;
-    std::remove(csvPath.c_str());
+    if (AppendCsvLine("frame,demo_time,file\n", &error)) {
+        if (OpenSound()) return true;
+    } else {
+        std::fprintf(stderr, "lumivane: %s\n", error.c_str());
+    }
+    close(m_csv);
+    m_csv = -1;
+    std::remove(m_csvPath.c_str());
+    return false;
+}
+
+// A line goes in whole or not at all: one cut short by a full disk or a file
+// size limit is taken out again, so the index never ends in part of a line.
+bool FrameCapture::AppendCsvLine(const std::string& line, std::string* error) {
+    ssize_t n = write(m_csv, line.data(), line.size());
+    if (n == static_cast<ssize_t>(line.size())) {
+        m_csvBytes += line.size();
+        return true;
+    }
+    const int reason = n < 0 ? errno : ENOSPC;
+    if (ftruncate(m_csv, static_cast<off_t>(m_csvBytes)) == 0) lseek(m_csv, static_cast<off_t>(m_csvBytes), SEEK_SET);
+    *error = "cannot write " + m_csvPath + ": " + std::strerror(reason);
     return false;
 }
 
@@ -142,7 +233,7 @@ bool FrameCapture::StartSoundEncoder() {
     std::vector<std::string> args = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
         "-f", format, "-ar", rate, "-ac", "2", "-i", "-",
-        "-c:a", "aac", "-b:a", "192k", "-f", "mp4", m_soundPath};
+        "-c:a", "aac", "-b:a", "192k", "-f", "mp4", FfmpegFileName(m_soundPath)};
     // clang-format on
     if (m_soundEncoder.Start(args, 10)) return true;
     std::fprintf(stderr, "lumivane: cannot start ffmpeg\n");
@@ -151,7 +242,9 @@ bool FrameCapture::StartSoundEncoder() {
 
 bool FrameCapture::OpenSound() {
     if (m_wav.Open(m_wavPath, kMixRate)) return true;
-    std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_wavPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_wavPath.c_str(), std::strerror(m_wav.Error()));
+    m_wav.Close();
+    std::remove(m_wavPath.c_str());
     return false;
 }
 
@@ -184,10 +277,14 @@ bool FrameCapture::EndFrame() {
     bool past = m_frameTime > m_endTime;
     if (m_failed) {  // the frame's sound could not be written
         const char* newline = m_lineOpen ? "\n" : "";
-        if (m_options.IsMp4())
-            std::fprintf(stderr, "%slumivane: ffmpeg stopped taking the sound\n", newline);
+        m_lineOpen = false;
+        if (!m_options.IsMp4())
+            std::fprintf(stderr, "%slumivane: cannot write %s: %s\n", newline, m_wavPath.c_str(),
+                         std::strerror(m_wav.Error()));
+        else if (m_soundEncoder.Error() == EINTR)
+            std::fprintf(stderr, "%slumivane: %s\n", newline, StalledEncoder("sound").c_str());
         else
-            std::fprintf(stderr, "%slumivane: cannot write %s\n", newline, m_wavPath.c_str());
+            std::fprintf(stderr, "%slumivane: ffmpeg stopped taking the sound\n", newline);
         return false;
     }
     if (IsDue()) {
@@ -216,7 +313,7 @@ bool FrameCapture::WriteOne(const uint8_t* rgba, uint64_t index, float time, std
     if (m_options.IsMp4()) {
         RgbaToYuv420(rgba, m_options.width, m_options.height, m_yuv.data());
         if (!m_ffmpeg.Write(m_yuv.data(), m_yuv.size())) {
-            *error = "ffmpeg stopped taking frames";
+            *error = m_ffmpeg.Error() == EINTR ? StalledEncoder("frame") : "ffmpeg stopped taking frames";
             return false;
         }
         return true;
@@ -224,20 +321,23 @@ bool FrameCapture::WriteOne(const uint8_t* rgba, uint64_t index, float time, std
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(index));
     std::string path = m_options.out + "/" + name;
-    stbi_write_png_compression_level = 3;  // frames are large; speed over size
-    if (!stbi_write_png(path.c_str(), m_options.width, m_options.height, 4, rgba, m_options.width * 4)) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    std::fprintf(m_csv, "%llu,%.6f,%s\n", static_cast<unsigned long long>(index), time, name);
-    return true;
+    if (!WritePngFile(path, rgba, m_options.width, m_options.height, error)) return false;
+    char line[96];
+    std::snprintf(line, sizeof line, "%llu,%.6f,%s\n", static_cast<unsigned long long>(index), time, name);
+    if (AppendCsvLine(line, error)) return true;
+    // Every frame in the folder has its line in the index: one whose line
+    // could not be written goes.
+    std::remove(path.c_str());
+    return false;
 }
 
 void FrameCapture::ReportWriterFailure() {
     std::string error;
     if (m_writerReported || m_writer.Finish(&error)) return;
     m_writerReported = true;
+    if (error.empty()) return;
     std::fprintf(stderr, "%slumivane: %s\n", m_lineOpen ? "\n" : "", error.c_str());
+    m_lineOpen = false;
 }
 
 // Both streams are copied as they are.
@@ -246,14 +346,26 @@ bool FrameCapture::MuxSound() {
     // clang-format off
     std::vector<std::string> args = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-nostdin",
-        "-i", m_videoPath, "-i", m_soundPath, "-map", "0:v", "-map", "1:a",
-        "-c", "copy", "-movflags", "+faststart", m_options.out};
+        "-i", FfmpegFileName(m_videoPath), "-i", FfmpegFileName(m_soundPath), "-map", "0:v", "-map", "1:a",
+        "-c", "copy", "-movflags", "+faststart", "-f", "mp4", FfmpegFileName(m_options.out)};
     // clang-format on
-    if (!mux.Start(args) || mux.Finish() != 0) {
-        std::fprintf(stderr, "lumivane: ffmpeg failed to add the sound to %s\n", m_options.out.c_str());
+    if (!mux.Start(args)) {
+        std::fprintf(stderr, "lumivane: cannot start ffmpeg\n");
         return false;
     }
-    return true;
+    const int status = mux.Finish(MuxSeconds(m_videoPath, m_soundPath));
+    if (mux.TimedOut()) {
+        std::fprintf(stderr, "lumivane: ffmpeg did not finish adding the sound to %s in time; it was stopped\n",
+                     m_options.out.c_str());
+    } else if (status != 0) {
+        std::fprintf(stderr, "lumivane: ffmpeg failed to add the sound to %s\n", m_options.out.c_str());
+    } else if (!HasContents(m_options.out)) {
+        std::fprintf(stderr, "lumivane: ffmpeg ended without writing %s\n", m_options.out.c_str());
+    } else {
+        return true;
+    }
+    std::remove(m_options.out.c_str());
+    return false;
 }
 
 void FrameCapture::ShowProgress(bool last) {
@@ -282,6 +394,33 @@ void FrameCapture::ShowProgress(bool last) {
     std::fflush(stderr);
 }
 
+// Both encoders' input ends and they finish their files; false (with its
+// line said) when either fails, stops, or writes nothing. `ok`: nothing has
+// failed so far, and nothing has been said.
+bool FrameCapture::FinishEncoders(bool ok) {
+    const double timeout = ok ? kEncoderFinishSeconds : kFailedEncoderSeconds;
+    const int picture = m_ffmpeg.Finish(timeout);
+    const int sound = m_soundEncoder.Finish(timeout);
+    if (!ok) return false;
+    if (m_ffmpeg.TimedOut() || m_soundEncoder.TimedOut()) {
+        std::fprintf(stderr, "lumivane: ffmpeg did not finish %s within %.0f s of its input's end; it was stopped\n",
+                     m_ffmpeg.TimedOut() ? "the picture" : "the sound", kEncoderFinishSeconds);
+        return false;
+    }
+    if (picture != 0 || sound != 0) {
+        std::fprintf(stderr, "lumivane: ffmpeg failed to write %s\n", m_options.out.c_str());
+        return false;
+    }
+    // An ffmpeg that says it succeeded has still to have written the file.
+    for (const std::string& path : {m_videoPath, m_soundPath}) {
+        if (!HasContents(path)) {
+            std::fprintf(stderr, "lumivane: ffmpeg ended without writing %s\n", m_options.out.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FrameCapture::Close() {
     if (!m_opened) return true;
     m_opened = false;
@@ -290,22 +429,21 @@ bool FrameCapture::Close() {
     if (m_writer.Failed()) m_failed = true;
     if (m_lineOpen) ShowProgress(true);  // the show ended before --to
     bool ok = !m_failed;
-    if (m_csv) {
-        if (std::fclose(m_csv) != 0) ok = false;
-        m_csv = nullptr;
-    }
-    if (m_options.IsMp4()) {
-        const int picture = m_ffmpeg.Finish(), sound = m_soundEncoder.Finish();
-        if (picture != 0 || sound != 0) {
-            // Unless what stopped it has been said already.
-            if (ok) std::fprintf(stderr, "lumivane: ffmpeg failed to write %s\n", m_options.out.c_str());
+    if (m_csv >= 0) {
+        if (close(m_csv) != 0 && ok) {
+            std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_csvPath.c_str(), std::strerror(errno));
             ok = false;
         }
-        if (ok && !MuxSound()) ok = false;
+        m_csv = -1;
+    }
+    if (m_options.IsMp4()) {
+        ok = FinishEncoders(ok) && MuxSound();
         std::remove(m_videoPath.c_str());
         std::remove(m_soundPath.c_str());
     } else if (!m_wav.Close()) {
-        if (ok) std::fprintf(stderr, "lumivane: cannot write %s\n", m_wavPath.c_str());
+        // A write that failed during the capture has been reported already.
+        if (ok)
+            std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_wavPath.c_str(), std::strerror(m_wav.Error()));
         ok = false;
     }
     if (m_progress && ok)

@@ -26,6 +26,10 @@
 class FrameCapture {
 public:
     explicit FrameCapture(const CaptureOptions& options) : m_options(options) {}
+    // Whether the output can be written at all, before anything is loaded:
+    // an .mp4 needs an existing folder to go in, and neither it nor the two
+    // files it is made from may be a folder. False with a one-line reason.
+    bool CheckOutput(std::string* error) const;
     // What can be checked before the show starts, with nothing written yet
     // (ffmpeg for an .mp4). On failure prints one line on stderr.
     bool CanStart() const;
@@ -60,6 +64,8 @@ private:
     bool WriteOne(const uint8_t* rgba, uint64_t index, float time, std::string* error);
     // Says once why the writer stopped.
     void ReportWriterFailure();
+    bool AppendCsvLine(const std::string& line, std::string* error);
+    bool FinishEncoders(bool ok);
     bool MuxSound();
     void ShowProgress(bool last);
     bool IsDue() const;  // the current frame lies in the span to write
@@ -74,7 +80,9 @@ private:
     std::string m_soundPath;  // the sound alone as AAC, before the mux
     Platform::PipeProcess m_ffmpeg;
     Platform::PipeProcess m_soundEncoder;
-    FILE* m_csv = nullptr;
+    int m_csv = -1;           // frames.csv, written a whole line at a time
+    uint64_t m_csvBytes = 0;  // its length up to the last whole line
+    std::string m_csvPath;
     float m_frameTime = 0.0f;  // timeline time the current frame shows
     float m_endTime = 0.0f;    // where the capture stops
     uint64_t m_drawn = 0;      // frames run, drawn or not

@@ -1,11 +1,13 @@
 #include "app/command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/music_decoder.h"
 #include "timeline/show_times.h"
 
 const char kUsage[] =
@@ -19,13 +21,13 @@ const char kUsage[] =
     "\n"
     "  --window       play in a borderless window centred on the screen\n"
     "  --fullscreen   play full screen, switching the display to the chosen size\n"
-    "  --size WxH     window and picture size in pixels (capture default 1280x720; a capture\n"
-    "                 is at most 4096x2304, and even in both for .mp4)\n"
+    "  --size WxH     window and picture size in pixels (capture default 1280x720); at most\n"
+    "                 4096x2304, and even in both for .mp4\n"
     "  --aspect A     the monitor's shape: 4:3 (the picture gets black bars), 16:9 or 16:10\n"
     "  --vsync        wait for the display's refresh before showing each frame\n"
     "  --capture OUT  render the show off screen at a fixed frame rate, without a window;\n"
     "                 OUT is a directory (frame_000000.png ..., frames.csv, audio.wav)\n"
-    "                 or a file ending in .mp4 (H.264 and AAC through ffmpeg)\n"
+    "                 or a file ending in .mp4, in any case (H.264 and AAC through ffmpeg)\n"
     "  --fps N        frames per second of show time (default 60)\n"
     "  --from T       playing: open the show at T seconds of timeline time, music included;\n"
     "                 capturing: the first second to write (earlier frames run undrawn);\n"
@@ -37,7 +39,12 @@ const char kUsage[] =
     "                 there are reloaded while the show runs\n"
     "  --help         this text\n";
 
-bool CaptureOptions::IsMp4() const { return out.size() > 4 && out.compare(out.size() - 4, 4, ".mp4") == 0; }
+bool CaptureOptions::IsMp4() const {
+    if (out.size() <= 4) return false;
+    std::string ending = out.substr(out.size() - 4);
+    for (char& ch : ending) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ending == ".mp4";
+}
 
 static bool ParseInt(const char* text, int lo, int hi, int* out) {
     errno = 0;
@@ -64,20 +71,63 @@ static bool ParseSize(const char* text, int* w, int* h) {
     return ParseInt(width.c_str(), 16, 16384, w) && ParseInt(x + 1, 16, 16384, h);
 }
 
+// The picture's size within the largest the show takes: H.264's common
+// levels end at 4K (4096 x 2304), which already takes seconds a frame on the
+// processor and half a gigabyte of targets; 16384 x 16384 would take 13 GB
+// and a minute and more a frame, captured or played.
+static bool CheckSize(int width, int height, const char* what, std::string* error) {
+    if (width > kMaxCaptureSide || height > kMaxCaptureSide ||
+        static_cast<long long>(width) * height > kMaxCapturePixels) {
+        *error = "--size " + std::to_string(width) + "x" + std::to_string(height) + " is too large " + what +
+                 ": at most 4096x2304 pixels";
+        return false;
+    }
+    return true;
+}
+
+static std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 // What a capture cannot do, refused before anything is loaded.
 static bool CheckCapture(const CaptureOptions& c, std::string* error) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-    // The largest picture H.264's common levels take: 4K (4096 x 2304). It
-    // already takes seconds a frame on the processor and half a gigabyte of
-    // targets; 16384 x 16384 would take 13 GB and a minute and more a frame.
-    if (c.width > kMaxCaptureSide || c.height > kMaxCaptureSide ||
-        static_cast<long long>(c.width) * c.height > kMaxCapturePixels) {
-        *error = "--size " + size + " is too large for a capture: at most 4096x2304 pixels";
-        return false;
-    }
+    if (!CheckSize(c.width, c.height, "for a capture", error)) return false;
     // The encoder halves the colour planes (yuv420p).
     if (c.IsMp4() && (c.width % 2 || c.height % 2)) {
         *error = "--size " + size + " cannot be encoded as .mp4: the width and height must be even";
+        return false;
+    }
+    // The timeline follows the music's position in whole milliseconds, and
+    // a frame moves the music on by its share of samples (at most 44100 / fps
+    // rounded up), so two frames' times are at most that many milliseconds,
+    // rounded up, apart (and a few microseconds of float). A span shorter
+    // than that may fall between two frames and hold none. From 0 on it
+    // holds the first frame, which shows time 0.
+    const int samples = (kMixRate + c.fps - 1) / c.fps;
+    const double step = std::ceil(samples * 1000.0 / kMixRate) / 1000.0 + 1e-4;
+    const bool toGiven = c.to >= 0.0f;
+    const double end = toGiven ? c.to : ShowTimes::kShowEnd;
+    const double span = end - c.from;
+    const std::string frame = Seconds(step - 1e-4) + " s at " + std::to_string(c.fps) + " fps";
+    if (c.from > 0.0f && span < step) {
+        if (toGiven)
+            *error = "--from " + Seconds(c.from) + " and --to " + Seconds(c.to) + " are less than a frame (" + frame +
+                     ") apart: the span may hold no frame";
+        else
+            *error = "--from " + Seconds(c.from) + " is less than a frame (" + frame +
+                     ") before the end of the show at " + Seconds(end) + " s: the span may hold no frame";
+        return false;
+    }
+    // In an .mp4 each written frame lasts --every frames: one that stands
+    // for more frames than the span holds would last past its end (a single
+    // frame of hours).
+    const long long spanFrames = static_cast<long long>(span * c.fps) + 1;
+    if (c.IsMp4() && c.every > spanFrames) {
+        *error = "--every " + std::to_string(c.every) + " is more than the " + std::to_string(spanFrames) +
+                 " frames from " + Seconds(c.from) + " to " + Seconds(end) + " s at " + std::to_string(c.fps) + " fps";
         return false;
     }
     return true;
@@ -165,6 +215,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         out->captureOptions.width = width;
         out->captureOptions.height = height;
     } else if (sizeGiven) {
+        if (!CheckSize(width, height, "to play", error)) return false;
         display.sizeGiven = true;
         display.width = width;
         display.height = height;

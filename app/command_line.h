@@ -6,12 +6,13 @@
 
 #include "app/display_options.h"
 
-// The largest capture: 4096 pixels a side and 4096 x 2304 in all.
+// The largest picture, captured or played: 4096 pixels a side and
+// 4096 x 2304 in all.
 constexpr int kMaxCaptureSide = 4096;
 constexpr long long kMaxCapturePixels = 4096LL * 2304;
 
 struct CaptureOptions {
-    std::string out;  // a directory of PNG frames, or a file ending in .mp4
+    std::string out;  // a directory of PNG frames, or a file ending in .mp4 (in any case)
     int fps = 60;     // every frame's delta is exactly 1/fps
     int width = 1280, height = 720;
     float from = 0.0f;  // timeline seconds; earlier frames run undrawn (playing: where the show opens)

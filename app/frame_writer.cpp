@@ -1,17 +1,27 @@
 #include "app/frame_writer.h"
 
+#include <system_error>
+
 FrameWriter::~FrameWriter() {
     std::string ignored;
     Finish(&ignored);
 }
 
-void FrameWriter::Start(size_t frameBytes, unsigned buffers, WriteFunction write) {
+bool FrameWriter::Start(size_t frameBytes, unsigned buffers, WriteFunction write, std::string* error) {
     m_write = std::move(write);
     m_slots.resize(buffers < 1 ? 1 : buffers);
     for (Slot& slot : m_slots) slot.pixels.resize(frameBytes);
     m_head = m_queued = 0;
-    m_stopping = m_failed = false;
-    m_thread = std::thread([this] { Run(); });
+    m_stopping = m_failed = m_inline = false;
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+        // One buffer does: each frame is written as it comes.
+        m_inline = true;
+        m_slots.resize(1);
+        *error = e.code().message();
+    }
+    return !m_inline;
 }
 
 uint8_t* FrameWriter::Next() {
@@ -22,6 +32,14 @@ uint8_t* FrameWriter::Next() {
 }
 
 void FrameWriter::Submit(uint64_t index, float time) {
+    if (m_inline) {
+        std::string error;
+        if (!m_failed && !m_write(m_slots[0].pixels.data(), index, time, &error)) {
+            m_failed = true;
+            m_error = error;
+        }
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_failed || m_queued == m_slots.size()) return;

@@ -2,7 +2,9 @@
 // back into one of a few buffers and goes on to draw the next while this
 // thread hands the frame to ffmpeg or packs it into a PNG. The renderer waits
 // only when every buffer is still queued. Frames are written in the order
-// they were submitted; after a failed write nothing more is written.
+// they were submitted; after a failed write nothing more is written. Where
+// the thread cannot start (a process limit reached), Submit writes the frame
+// itself, on the caller's thread.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -26,7 +28,9 @@ public:
     FrameWriter& operator=(const FrameWriter&) = delete;
 
     // `buffers` frame buffers of `frameBytes` each, made now and reused.
-    void Start(size_t frameBytes, unsigned buffers, WriteFunction write);
+    // False when the thread could not start, with the reason in `error`:
+    // the writer then works without it.
+    bool Start(size_t frameBytes, unsigned buffers, WriteFunction write, std::string* error);
     // A buffer to read the next frame into; waits while all are queued.
     // Null once a write has failed.
     uint8_t* Next();
@@ -55,5 +59,6 @@ private:
     size_t m_queued = 0;  // slots submitted and not yet written
     bool m_stopping = false;
     bool m_failed = false;
+    bool m_inline = false;  // no thread: Submit writes
     std::string m_error;
 };

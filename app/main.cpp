@@ -8,6 +8,7 @@
 #include "app/entry.h"
 #include "app/lumivane.h"
 #include "assets/asset_source.h"
+#include "platform/interrupt.h"
 #include "platform/isolated.h"
 #include "platform/window.h"
 #include "render/graphics_device.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
     // Started again by ourselves to read a mesh in a process of its own?
     Platform::RunIsolatedWorkIfAsked();
+    Platform::IgnoreWriteSignals();
     CommandLine commandLine;
     std::string error;
     if (!ParseCommandLine(argc, argv, &commandLine, &error)) {
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
     display.windowHeight = static_cast<float>(options.height);
     display.aspectIndex = 1;  // "16:9": the picture fills the frame
     FrameCapture capture(options);
+    if (!capture.CheckOutput(&error)) {
+        std::fprintf(stderr, "lumivane: %s\n", error.c_str());
+        return 2;
+    }
     if (!capture.CanStart()) return 1;
     return RunShow(&capture);
 }

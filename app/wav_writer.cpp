@@ -1,6 +1,10 @@
 #include "app/wav_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -35,43 +39,75 @@ void MakeHeader(uint8_t* h, int sampleRate, uint32_t dataBytes) {
 
 bool WavWriter::Open(const std::string& path, int sampleRate) {
     Close();
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file) return false;
     m_dataBytes = 0;
-    m_failed = false;
+    m_error = 0;
+    m_sampleRate = sampleRate;
+    m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        m_error = errno;
+        return false;
+    }
     uint8_t header[44];
     MakeHeader(header, sampleRate, 0);
-    m_sampleRate = sampleRate;
-    m_failed = std::fwrite(header, 1, sizeof header, m_file) != sizeof header;
-    return !m_failed;
+    return Put(header, sizeof header);
+}
+
+// All of `bytes`, or nothing more once a write has failed. A write cut
+// short (the limit or the disk reached half way) counts as failed.
+bool WavWriter::Put(const uint8_t* bytes, size_t size) {
+    while (size > 0 && m_error == 0) {
+        ssize_t n = write(m_fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return m_error == 0;
 }
 
 bool WavWriter::Write(const int16_t* stereo, int frames) {
-    if (!m_file || frames <= 0) return m_file != nullptr;
+    if (m_fd < 0) return false;
     uint8_t bytes[4096];
     size_t used = 0;
-    for (int i = 0; i < 2 * frames; ++i) {
+    for (int i = 0; i < 2 * frames && m_error == 0; ++i) {
         Put16(bytes + used, static_cast<uint16_t>(stereo[i]));  // little-endian on any host
         used += 2;
         if (used == sizeof bytes || i == 2 * frames - 1) {
-            if (std::fwrite(bytes, 1, used, m_file) != used) m_failed = true;
+            if (Put(bytes, used)) m_dataBytes += used;
             used = 0;
         }
     }
-    m_dataBytes += static_cast<uint64_t>(frames) * 4;
-    return !m_failed;
+    return m_error == 0;
 }
 
 bool WavWriter::Close() {
-    if (!m_file) return true;
+    if (m_fd < 0) return true;
+    // After a failure the file holds what reached it: its whole sample
+    // frames are kept and a part frame cut off, so the header tells a
+    // player exactly what is there.
+    uint64_t data = m_dataBytes;
+    struct stat st;
+    if (m_error != 0 && fstat(m_fd, &st) == 0) {
+        data = st.st_size > 44 ? (static_cast<uint64_t>(st.st_size) - 44) & ~3ull : 0;
+        if (ftruncate(m_fd, static_cast<off_t>(44 + data)) != 0) data = m_dataBytes;
+    }
     // A RIFF size is 32 bits; a capture that long (over 6 hours) keeps the
     // largest sizes the format can say.
-    uint32_t data = m_dataBytes > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<uint32_t>(m_dataBytes);
+    if (data > 0xFFFFFFFFull - 36) data = 0xFFFFFFFFull - 36;
     uint8_t header[44];
-    MakeHeader(header, m_sampleRate, data);
-    if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, m_file) != sizeof header)
-        m_failed = true;
-    if (std::fclose(m_file) != 0) m_failed = true;
-    m_file = nullptr;
-    return !m_failed;
+    MakeHeader(header, m_sampleRate, static_cast<uint32_t>(data));
+    bool ok = m_error == 0;
+    if (pwrite(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        if (ok) m_error = errno;
+        ok = false;
+    }
+    if (close(m_fd) != 0) {
+        if (ok) m_error = errno;
+        ok = false;
+    }
+    m_fd = -1;
+    return ok;
 }

@@ -1,7 +1,9 @@
 #include "assets/prefetch.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -116,7 +118,15 @@ void Start(bool waitForDecoding) {
     s_running = true;
     s_stopping = false;
     s_waitForDecoding = waitForDecoding;
-    s_thread = std::thread(Run);
+    try {
+        s_thread = std::thread(Run);
+    } catch (const std::system_error& e) {
+        // A process limit: each asset is then decoded when a frame first wants it.
+        std::fprintf(stderr, "lumivane: cannot start the asset decoding thread (%s); assets are decoded as needed\n",
+                     e.code().message().c_str());
+        s_entries.clear();
+        s_running = false;
+    }
 }
 
 void Stop() {

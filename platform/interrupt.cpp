@@ -24,6 +24,11 @@ void CatchInterrupts() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void IgnoreWriteSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int InterruptSignal() { return s_signal; }
 
 const char* SignalName(int signal) {

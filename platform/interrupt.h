@@ -8,6 +8,12 @@ namespace Platform {
 
 // Installs the handlers; before SDL starts, which then keeps them.
 void CatchInterrupts();
+// Makes the signals that a failed write raises harmless, for the whole
+// process and first thing: a closed stderr or a pipe whose reader went away
+// (SIGPIPE) and a file past `ulimit -f` (SIGXFSZ) would otherwise kill the
+// program with its files half written. The write fails instead (EPIPE,
+// EFBIG), and the writer says so and closes its files in good order.
+void IgnoreWriteSignals();
 // The signal that asked the show to stop, or 0.
 int InterruptSignal();
 // "SIGINT", "SIGTERM", or "signal N".

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <stb_image.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -62,8 +65,10 @@ fs::path MakeTempDir(const char* name) {
 }
 
 // Starts lumivane in `dir` in a process group of its own, as a shell starts
-// a job; stderr goes to dir/stderr.txt.
-pid_t StartLumivane(const fs::path& dir, const std::vector<std::string>& args) {
+// a job; stderr goes to dir/stderr.txt. `inChild` runs last before the
+// program starts (limits, other users).
+pid_t StartLumivane(const fs::path& dir, const std::vector<std::string>& args,
+                    const std::function<void()>& inChild = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -74,6 +79,7 @@ pid_t StartLumivane(const fs::path& dir, const std::vector<std::string>& args) {
         dup2(null, STDOUT_FILENO);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (inChild) inChild();
         std::vector<char*> argv{const_cast<char*>(LUMIVANE_EXE)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -214,8 +220,8 @@ TEST(Capture, AnMp4CarriesTheSoundOfAFolderCaptureOfTheSameSpan) {
     ASSERT_EQ(folder.exitCode, 0) << folder.err;
     RunResult mp4 = RunLumivane(dir, "--capture show.mp4" + span);
     ASSERT_EQ(mp4.exitCode, 0) << mp4.err;
-    std::string decode = "ffmpeg -v error -i '" + (dir / "show.mp4").string() + "' -map 0:a -f s16le -ac 2 -ar 44100 '" +
-                         (dir / "decoded.raw").string() + "'";
+    std::string decode = "ffmpeg -v error -i '" + (dir / "show.mp4").string() +
+                         "' -map 0:a -f s16le -ac 2 -ar 44100 '" + (dir / "decoded.raw").string() + "'";
     ASSERT_EQ(std::system(decode.c_str()), 0);
     std::string wav = ReadAll(dir / "out" / "audio.wav"), decoded = ReadAll(dir / "decoded.raw");
     ASSERT_GT(wav.size(), 44u);
@@ -275,6 +281,7 @@ TEST(Capture, TheSoundIsSampleExactAndTheSameInEveryCapture) {
 TEST(Capture, BadOptionsAndOutputsFailWithOneLine) {
     fs::path dir = MakeTempDir("bad");
     std::ofstream(dir / "a_file") << "x";
+    fs::create_directories(dir / "folder.mp4");
     struct Case {
         const char* args;
         int exitCode;
@@ -292,6 +299,15 @@ TEST(Capture, BadOptionsAndOutputsFailWithOneLine) {
         {"--capture v.mp4 --size 321x181", 2, ""},
         {"--capture out --from 1000", 2, ""},
         {"--capture out --size 16384x16384", 2, ""},
+        {"--size 16384x16384", 2, ""},  // playing: no larger than a capture
+        {"--capture v.MP4 --size 321x181 --to 0.1", 2, ""},
+        {"--capture folder.mp4", 2, ""},
+        {"--capture no_such_folder/v.mp4", 2, ""},
+        // Spans that may hold no frame, and an .mp4 frame that would last
+        // past the end of its span.
+        {"--capture out --from 222.999", 2, ""},
+        {"--capture out --fps 30 --from 89.5 --to 89.52", 2, ""},
+        {"--capture v.mp4 --every 1000000", 2, ""},
     };
     for (const Case& c : cases) {
         RunResult run = RunLumivane(dir, c.args, c.environment);
@@ -299,7 +315,7 @@ TEST(Capture, BadOptionsAndOutputsFailWithOneLine) {
         EXPECT_FALSE(run.err.empty()) << c.args;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
     }
-    for (const char* name : {"out", "v.mp4", "v.mp4.audio.m4a", "v.mp4.video.mp4", "show.mp4", "tweaks.txt"})
+    for (const char* name : {"out", "v.mp4", "v.MP4", "v.mp4.audio.m4a", "v.mp4.video.mp4", "show.mp4", "tweaks.txt"})
         EXPECT_FALSE(fs::exists(dir / name)) << name << " was written";
     RunResult help = RunLumivane(dir, "--help");
     EXPECT_EQ(help.exitCode, 0);
@@ -553,8 +569,9 @@ TEST(Capture, AnEncoderThatGivesUpFailsTheCaptureAndLeavesNoFile) {
             script << "#!/bin/sh\ncase \"$*\" in *" << refused << "*) exit 1;; esac\nexec \"$REAL_FFMPEG\" \"$@\"\n";
         }
         fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
-        RunResult run = RunLumivane(dir, "--capture show.mp4 --size 64x36 --fps 10 --to 1",
-                                    "REAL_FFMPEG=\"$(command -v ffmpeg)\" PATH=\"" + (dir / "bin").string() + ":$PATH\"");
+        RunResult run =
+            RunLumivane(dir, "--capture show.mp4 --size 64x36 --fps 10 --to 1",
+                        "REAL_FFMPEG=\"$(command -v ffmpeg)\" PATH=\"" + (dir / "bin").string() + ":$PATH\"");
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find("ffmpeg"), std::string::npos) << run.err;
@@ -628,4 +645,166 @@ TEST(Capture, NoDisplayAndNoCaptureSaysWhatToDo) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("cannot start SDL video"), std::string::npos) << err;
     fs::remove_all(dir);
+}
+
+namespace {
+
+// A folder capture that stopped early is still whole: the index ends at a
+// whole line and names exactly the frames there are, and the sound file's
+// header counts exactly the whole sample frames that follow it.
+void ExpectWholeFolder(const fs::path& out) {
+    const std::string csv = ReadAll(out / "frames.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n') << "frames.csv ends in part of a line";
+    const int rows = static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1;
+    int pngs = 0;
+    for (const auto& e : fs::directory_iterator(out)) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(rows, pngs);
+    const std::string wav = ReadAll(out / "audio.wav");
+    ASSERT_GE(wav.size(), 44u);
+    uint32_t riff, data;
+    std::memcpy(&riff, &wav[4], 4);
+    std::memcpy(&data, &wav[40], 4);
+    EXPECT_EQ(riff, wav.size() - 8);
+    EXPECT_EQ(data, wav.size() - 44);
+    EXPECT_EQ(data % 4, 0u);
+}
+
+// In the child: the limit, and as root another user first (root is above
+// the process limit).
+void LowerLimit(int resource, rlim_t value) {
+    if (resource == RLIMIT_NPROC && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    rlimit limit{value, value};
+    if (setrlimit(resource, &limit) != 0) _exit(126);
+}
+
+}  // namespace
+
+// What the system refuses half way (a file size limit, a full disk, no
+// thread to be had, a stderr nobody reads) ends or slows the capture, never
+// kills it: one line says what and why, and the files are whole.
+TEST(Capture, ALimitOfTheSystemEndsTheCaptureInGoodOrder) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& dir)> prepare;  // false: cannot be set up here
+        std::function<void()> inChild;
+        int exitCode;
+        const char* said;  // in stderr; "" for a stderr that is closed
+    };
+    const Case cases[] = {
+        {"ulimit -f", nullptr, [] { LowerLimit(RLIMIT_FSIZE, 200000); }, 1, "out/audio.wav: File too large"},
+        {"a full disk",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "out");
+             return mount("tmpfs", (dir / "out").c_str(), "tmpfs", 0, "size=300k") == 0;
+         },
+         nullptr, 1, "No space left on device"},
+        // llvmpipe waits forever for drawing threads it cannot start: it
+        // draws on the main thread here, as everything else then does.
+        {"ulimit -u", nullptr,
+         [] {
+             setenv("LP_NUM_THREADS", "0", 1);
+             LowerLimit(RLIMIT_NPROC, 0);
+         },
+         0, "cannot start the frame writer's thread"},
+        {"a closed stderr", nullptr,
+         [] {
+             int fds[2];
+             if (pipe(fds) != 0) _exit(126);
+             close(fds[0]);
+             dup2(fds[1], STDERR_FILENO);
+         },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = MakeTempDir("limits");
+        fs::permissions(dir, fs::perms::all);  // for the other user
+        if (c.prepare && !c.prepare(dir)) {
+            std::printf("skipped '%s': needs root\n", c.name);
+            fs::remove_all(dir);
+            continue;
+        }
+        pid_t pid = StartLumivane(dir, {"--capture", "out", "--size", "64x36", "--fps", "10", "--to", "3"}, c.inChild);
+        EXPECT_EQ(WaitForExit(pid, 120), c.exitCode);
+        const std::string err = ReadAll(dir / "stderr.txt");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        ExpectWholeFolder(dir / "out");
+        if (c.prepare) umount2((dir / "out").c_str(), MNT_DETACH);
+        fs::remove_all(dir);
+    }
+}
+
+// An encoder that stops taking its input, never ends, or ends without
+// writing its file cannot hold the capture: a stop request is heard while
+// it takes nothing, the last wait for it is bounded, and its success is
+// checked. The capture fails with a line that says so and leaves no file.
+TEST(Capture, AnEncoderThatStallsOrWritesNothingCannotHoldTheCapture) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        const char* name;
+        const char* script;  // shell lines before the real ffmpeg runs
+        bool stop;           // SIGTERM once the fake has started
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the picture is not read", "case \"$*\" in *rawvideo*) touch started; exec sleep 300;; esac", true,
+         "taken no frame"},
+        {"the sound is not read", "case \"$*\" in *s16le*) touch started; exec sleep 300;; esac", true, "ffmpeg "},
+        {"the picture never ends", "case \"$*\" in *rawvideo*) cat >/dev/null; exec sleep 300;; esac", false,
+         "did not finish the picture"},
+        {"nothing is written", "cat >/dev/null; exit 0", false, "ended without writing show.mp4"},
+        {"the mux writes nothing", "case \"$*\" in *-map*) exit 0;; esac", false, "ended without writing show.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = MakeTempDir("stalled");
+        fs::create_directories(dir / "bin");
+        {
+            std::ofstream script(dir / "bin" / "ffmpeg");
+            script << "#!/bin/sh\n" << c.script << "\nexec \"$REAL_FFMPEG\" \"$@\"\n";
+        }
+        fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+        const std::string real = []() {
+            std::unique_ptr<FILE, int (*)(FILE*)> p(popen("command -v ffmpeg", "r"), pclose);
+            char path[512] = {};
+            return std::string(p && std::fgets(path, sizeof path, p.get()) ? path : "");
+        }();
+        const std::string bin = (dir / "bin").string() + ":" + std::getenv("PATH");
+        pid_t pid =
+            StartLumivane(dir, {"--capture", "show.mp4", "--size", "160x90", "--to", c.stop ? "200" : "0.5"}, [&] {
+                setenv("REAL_FFMPEG", real.substr(0, real.find('\n')).c_str(), 1);
+                setenv("PATH", bin.c_str(), 1);
+            });
+        if (c.stop) {
+            ASSERT_TRUE(WaitForFile(dir / "started", 60));
+            sleep(5);  // by now the pipe is full, or soon will be
+            kill(pid, SIGTERM);
+        }
+        EXPECT_EQ(WaitForExit(pid, 90), 1);
+        const std::string err = ReadAll(dir / "stderr.txt");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        for (const char* name : {"show.mp4", "show.mp4.video.mp4", "show.mp4.audio.m4a"})
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+        fs::remove_all(dir);
+    }
+}
+
+// Names ffmpeg would read as an option or a protocol are files like any
+// other, and the extension's case does not matter.
+TEST(Capture, AnMp4NameIsAFileWhateverFfmpegWouldMakeOfIt) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    for (const char* name : {"-x.mp4", "pipe:1.mp4", "clip:1.mp4", "x.MP4"}) {
+        SCOPED_TRACE(name);
+        fs::path dir = MakeTempDir("names");
+        pid_t pid = StartLumivane(dir, {"--capture", name, "--size", "64x36", "--fps", "10", "--to", "0.5"});
+        EXPECT_EQ(WaitForExit(pid, 60), 0) << ReadAll(dir / "stderr.txt");
+        ASSERT_TRUE(fs::is_regular_file(dir / name));
+        std::string probe =
+            "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 'file:" + (dir / name).string() + "' > '" +
+            (dir / "streams.txt").string() + "'";
+        ASSERT_EQ(std::system(probe.c_str()), 0);
+        EXPECT_EQ(ReadAll(dir / "streams.txt"), "h264\naac\n");
+        fs::remove_all(dir);
+    }
 }

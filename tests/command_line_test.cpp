@@ -31,9 +31,9 @@ TEST(CommandLine, CaptureOptionsAndDefaults) {
     EXPECT_EQ(c.captureOptions.height, 720);
     EXPECT_FALSE(c.captureOptions.IsMp4());
 
-    ASSERT_TRUE(Parse({"--capture", "show.mp4", "--fps", "30", "--size", "320x180", "--from",
-                       "1.5", "--to", "3", "--every", "2"},
-                      &c, &error));
+    ASSERT_TRUE(Parse(
+        {"--capture", "show.mp4", "--fps", "30", "--size", "320x180", "--from", "1.5", "--to", "3", "--every", "2"}, &c,
+        &error));
     EXPECT_TRUE(c.captureOptions.IsMp4());
     EXPECT_EQ(c.captureOptions.fps, 30);
     EXPECT_EQ(c.captureOptions.width, 320);
@@ -47,6 +47,29 @@ TEST(CommandLine, CaptureOptionsAndDefaults) {
     EXPECT_TRUE(Parse({"--capture", "show.mp4", "--size", "4096x2304"}, &c, &error)) << error;
     EXPECT_TRUE(Parse({"--capture", "out", "--size", "321x181"}, &c, &error)) << error;
     EXPECT_TRUE(Parse({"--capture", "out", "--from", "222.9"}, &c, &error)) << error;
+    // Spans of a frame and more; from 0 on the first frame (time 0) is in.
+    EXPECT_TRUE(Parse({"--capture", "out", "--from", "222.98"}, &c, &error)) << error;
+    EXPECT_TRUE(Parse({"--capture", "out", "--fps", "30", "--from", "89.5", "--to", "89.535"}, &c, &error)) << error;
+    EXPECT_TRUE(Parse({"--capture", "out", "--to", "0"}, &c, &error)) << error;
+    // An --every past the span leaves one frame in a folder, and no frame
+    // that lasts past the span in an .mp4.
+    EXPECT_TRUE(Parse({"--capture", "out", "--every", "1000000"}, &c, &error)) << error;
+    EXPECT_TRUE(Parse({"--capture", "show.mp4", "--fps", "10", "--to", "2", "--every", "21"}, &c, &error)) << error;
+    // Playing takes the largest capture's picture.
+    EXPECT_TRUE(Parse({"--size", "4096x2304"}, &c, &error)) << error;
+}
+
+TEST(CommandLine, AnMp4IsKnownByItsExtensionInAnyCase) {
+    const struct {
+        const char* out;
+        bool mp4;
+    } cases[] = {{"show.mp4", true},   {"show.MP4", true}, {"show.Mp4", true}, {".mp4", false},
+                 {"show.mp4/", false}, {"show.mp", false}, {"mp4", false}};
+    for (const auto& c : cases) {
+        CaptureOptions options;
+        options.out = c.out;
+        EXPECT_EQ(options.IsMp4(), c.mp4) << c.out;
+    }
 }
 
 TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
@@ -71,6 +94,15 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
         {"--capture", "out", "--size", "4097x100"},  // past the largest capture
         {"--capture", "out", "--size", "4096x2305"},
         {"--capture", "out", "--size", "16384x16384"},
+        {"--size", "16384x16384"},  // playing has the capture's largest picture
+        {"--size", "4097x100"},
+        {"--window", "--size", "4096x2305"},
+        {"--capture", "out", "--from", "222.999"},                               // less than a frame before the end
+        {"--capture", "out", "--fps", "30", "--from", "89.5", "--to", "89.52"},  // between two frames
+        {"--capture", "out", "--from", "12", "--to", "12"},
+        {"--capture", "show.MP4", "--size", "321x181"},   // .mp4 in any case
+        {"--capture", "show.mp4", "--every", "1000000"},  // one frame lasting hours
+        {"--capture", "show.mp4", "--fps", "10", "--to", "2", "--every", "22"},
         {"--fps", "30"},  // meaningless without --capture
         {"--to", "30"},
         {"--from", "224"},  // past the end of the show, playing or capturing
