@@ -2,17 +2,9 @@
 // right at one of its bounds (platform/fx_parser.h): every accepted file
 // must compile in well under a second, also with llvmpipe. `bytes` is the
 // file's size; the time per iteration is one parse and compile. Mesa's
-// shader cache would make every run after the first a cache hit:
-//
-//     MESA_SHADER_CACHE_DISABLE=true SDL_VIDEODRIVER=offscreen \
-//         build/tests/lumivane_bench --benchmark_filter='Effect(Compile|Parse)'
-//
-// Measured (llvmpipe, 2 cores shared): the slowest shape, 4, takes 0.3 to
-// 0.43 s (16 passes, 8 KiB of glsl blocks, 256 parameters); with 56 KiB of
-// glsl blocks it took 1.0 s, hence their own bound.
-// Before them, parsing alone was quadratic in the declarations (a 470 KB
-// file of 30,000 parameters took 0.8 s, one of 950 KB 2.9 s) and compiling
-// such a file took minutes; EffectParse shows the parse now linear.
+// shader cache would make every run after the first a cache hit, so run it
+// with MESA_SHADER_CACHE_DISABLE=true (the README gives the command and the
+// figures). EffectParse shows the parse linear in the declarations.
 #include <benchmark/benchmark.h>
 
 #include <string>
