@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     // Started again by ourselves to read a mesh in a process of its own?
-    Platform::RunIsolatedWorkIfAsked();
+    Platform::RunIsolatedWorkIfAsked(argc, argv);
     CommandLine commandLine;
     std::string error;
     if (!ParseCommandLine(argc, argv, &commandLine, &error)) {
