@@ -9,12 +9,19 @@
 #include "app/lumivane.h"
 #include "assets/asset_source.h"
 #include "platform/isolated.h"
+#include "platform/memory_limits.h"
 #include "platform/window.h"
 #include "render/graphics_device.h"
+
+// The address space the show needs, for llvmpipe's threads and compiled
+// shaders above all (its memory peaks at some 400 MB). Under less it ends
+// inside the GL driver; see README.md, "Memory", for the measurement.
+constexpr size_t kShowAddressSpace = size_t{1200} << 20;
 
 int main(int argc, char** argv) {
     // Started again by ourselves to read a mesh in a process of its own?
     Platform::RunIsolatedWorkIfAsked(argc, argv);
+    Platform::ReportOutOfMemory();
     CommandLine commandLine;
     std::string error;
     if (!ParseCommandLine(argc, argv, &commandLine, &error)) {
@@ -24,6 +31,11 @@ int main(int argc, char** argv) {
     if (commandLine.help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    std::string limitMessage;
+    if (!Platform::AddressSpaceSuffices(kShowAddressSpace, &limitMessage)) {
+        std::fprintf(stderr, "%s\n", limitMessage.c_str());
+        return 1;
     }
     if (!commandLine.dataDir.empty()) {
         std::error_code ec;
