@@ -1,0 +1,137 @@
+// What the program takes from its environment, run as the user runs it: a
+// variable of the user's does not make it a reader process, it finds its
+// own file when started through the dynamic loader, and a limit on memory
+// or file size too low for it is said in a line instead of crashing it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.h"
+#include "tests/x_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeFolder(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("lumivane_env_" + name + "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Two frames of the scroller: every asset is loaded first, the meshes too.
+const std::vector<std::string> kShortCapture = {"--capture", "out", "--size", "64x36",
+                                                "--from",    "100", "--to",   "100.03"};
+
+}  // namespace
+
+TEST(Environment, WhatTheProgramAssumesAboutIt) {
+    const struct {
+        const char* name;
+        std::vector<std::string> loader;  // started through it, when not empty
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        rlim_t addressSpace, fileSize;
+        int exitCode;
+        const char* stdoutHas;  // "" for anything
+        const char* stderrHas;  // "" for anything
+        const char* stderrLacks;
+    } cases[] = {
+        // The user's variable of the old way to start a reader is nothing to it.
+        {"a reader's variable, --help",
+         {},
+         {"--help"},
+         {"LUMIVANE_ISOLATED_WORK=x_mesh 30 1000"},
+         RLIM_INFINITY,
+         RLIM_INFINITY,
+         0,
+         "usage:",
+         "",
+         "lumivane"},
+        {"a reader's variable, a capture",
+         {},
+         kShortCapture,
+         {"LUMIVANE_ISOLATED_WORK=x_mesh 30 1000"},
+         RLIM_INFINITY,
+         RLIM_INFINITY,
+         0,
+         "",
+         "",
+         "cannot be used"},
+        // /proc/self/exe is the loader then; the meshes are read all the same.
+        {"through the dynamic loader",
+         {"/lib64/ld-linux-x86-64.so.2"},
+         kShortCapture,
+         {},
+         RLIM_INFINITY,
+         RLIM_INFINITY,
+         0,
+         "",
+         "",
+         "cannot be used"},
+        {"512 MiB of address space",
+         {},
+         kShortCapture,
+         {},
+         rlim_t{512} << 20,
+         RLIM_INFINITY,
+         1,
+         "",
+         "the show needs",
+         "cannot be used"},
+        // With SIGXFSZ ignored (as the show has it) the reader's input file
+        // fails to be written: the two large meshes are missing, with a line.
+        {"files of at most 1 MiB", {}, kShortCapture, {}, RLIM_INFINITY, rlim_t{1} << 20, 0, "", "ulimit -f", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = MakeFolder("case");
+        ProgramSetup setup;
+        setup.argv = c.loader;
+        setup.argv.push_back(LUMIVANE_EXE);
+        setup.argv.insert(setup.argv.end(), c.args.begin(), c.args.end());
+        setup.environment = c.environment;
+        setup.folder = dir.string();
+        setup.addressSpace = c.addressSpace;
+        setup.fileSize = c.fileSize;
+        setup.ignoreFileSizeSignal = true;
+        setup.timeout = 120;
+        const ProgramRun run = RunProgram(setup);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.signal, 0) << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.out.find(c.stdoutHas), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+        if (*c.stderrLacks) EXPECT_EQ(run.err.find(c.stderrLacks), std::string::npos) << run.err;
+        fs::remove_all(dir);
+    }
+}
+
+// Ctrl-C while a hostile mesh takes the reader half a minute: the program
+// ends its reader and stops at once, as it would without the mesh.
+TEST(Environment, AnInterruptDoesNotWaitForAMeshsReader) {
+    const fs::path dir = MakeFolder("slow_mesh");
+    fs::create_directories(dir / "data/Data/meshs");
+    const std::vector<uint8_t> slow = MakeXSlow(40000);
+    std::ofstream(dir / "data/Data/meshs/t2_head.x", std::ios::binary)
+        .write(reinterpret_cast<const char*>(slow.data()), static_cast<std::streamsize>(slow.size()));
+    ProgramSetup setup;
+    setup.argv = {LUMIVANE_EXE, "--data", "data"};
+    setup.argv.insert(setup.argv.end(), kShortCapture.begin(), kShortCapture.end());
+    setup.folder = dir.string();
+    setup.interruptAfter = 3;  // the head is the first mesh, read from the start
+    setup.timeout = 90;
+    const ProgramRun run = RunProgram(setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_LT(run.secondsAfterInterrupt, 10.0) << run.err;
+    EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
+    EXPECT_NE(run.err.find("SIGINT stopped the show"), std::string::npos) << run.err;
+    fs::remove_all(dir);
+}
