@@ -135,3 +135,35 @@ TEST(Environment, AnInterruptDoesNotWaitForAMeshsReader) {
     EXPECT_NE(run.err.find("SIGINT stopped the show"), std::string::npos) << run.err;
     fs::remove_all(dir);
 }
+
+// Without /proc (here a mount namespace with an empty folder over it, where
+// user namespaces are allowed) the meshes are still read, and the one thing
+// missing, the reader's memory limit, is said once.
+TEST(Environment, WithoutProcTheMeshesAreReadAndTheMissingLimitIsSaid) {
+    const std::vector<std::string> hideProc = {"/usr/bin/unshare",
+                                               "--user",
+                                               "--map-root-user",
+                                               "--mount",
+                                               "sh",
+                                               "-c",
+                                               "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+    ProgramSetup probe;
+    probe.argv = hideProc;
+    probe.argv.push_back("/bin/true");
+    if (RunProgram(probe).exitCode != 0) GTEST_SKIP() << "no user namespaces here";
+    const fs::path dir = MakeFolder("no_proc");
+    ProgramSetup setup;
+    setup.argv = hideProc;
+    setup.argv.push_back(LUMIVANE_EXE);
+    setup.argv.insert(setup.argv.end(), kShortCapture.begin(), kShortCapture.end());
+    setup.folder = dir.string();
+    setup.timeout = 120;
+    const ProgramRun run = RunProgram(setup);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("cannot be used"), std::string::npos) << run.err;
+    const std::string missing = "/proc/self/statm cannot be read";
+    const size_t said = run.err.find(missing);
+    EXPECT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(missing, said + 1), std::string::npos) << run.err;  // once
+    fs::remove_all(dir);
+}
