@@ -13,10 +13,12 @@
 #include "platform/window.h"
 #include "render/graphics_device.h"
 
-// The address space the show needs, for llvmpipe's threads and compiled
-// shaders above all (its memory peaks at some 400 MB). Under less it ends
-// inside the GL driver; see README.md, "Memory", for the measurement.
-constexpr size_t kShowAddressSpace = size_t{1200} << 20;
+// The address space the show needs, in MiB: a base, and llvmpipe's threads,
+// which take most of it (its memory in use peaks at some 350 MB). Under
+// less it ends inside the GL driver. Measured with `ulimit -v` (README.md,
+// "Reader processes and limits"), with some 10 % to spare.
+constexpr size_t kBaseAddressSpaceMiB = 900;
+constexpr size_t kAddressSpacePerThreadMiB = 128;
 
 int main(int argc, char** argv) {
     // Started again by ourselves to read a mesh in a process of its own?
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string limitMessage;
-    if (!Platform::AddressSpaceSuffices(kShowAddressSpace, &limitMessage)) {
+    const size_t needed = kBaseAddressSpaceMiB + kAddressSpacePerThreadMiB * Platform::RendererThreads();
+    if (!Platform::AddressSpaceSuffices(needed << 20, &limitMessage)) {
         std::fprintf(stderr, "%s\n", limitMessage.c_str());
         return 1;
     }

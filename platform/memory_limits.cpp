@@ -39,6 +39,18 @@ bool AddressSpaceSuffices(size_t needed, std::string* message) {
     return false;
 }
 
+int RendererThreads() {
+    constexpr long kMaxThreads = 16;
+    long threads = sysconf(_SC_NPROCESSORS_ONLN);
+    if (const char* chosen = std::getenv("LP_NUM_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(chosen, &end, 10);
+        if (end != chosen && *end == '\0' && n >= 0) threads = n;
+    }
+    if (threads < 0) threads = 1;
+    return static_cast<int>(threads < kMaxThreads ? threads : kMaxThreads);
+}
+
 void ReportOutOfMemory() {
     std::terminate_handler previous = std::set_terminate(OnTerminate);
     if (previous != OnTerminate) s_defaultTerminate = previous;

@@ -13,6 +13,12 @@ namespace Platform {
 // address space is below `needed` bytes.
 bool AddressSpaceSuffices(size_t needed, std::string* message);
 
+// The threads Mesa's llvmpipe renders with, each of which takes some
+// 110 MiB of address space (its stack, and the C library's heap of its
+// own): LP_NUM_THREADS when it is a number, else one per processor; at most
+// 16, llvmpipe's own limit.
+int RendererThreads();
+
 // From now on an allocation failure that nothing catches (std::bad_alloc,
 // in any thread) prints "lumivane: out of memory" and exits with 1.
 void ReportOutOfMemory();

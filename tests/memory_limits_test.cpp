@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -54,4 +55,38 @@ TEST(OutOfMemory, AnUncaughtAllocationFailureIsSaidAsSuch) {
         EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal) << err;
         EXPECT_EQ(err == "lumivane: out of memory\n", c.saysOutOfMemory) << err;
     }
+}
+
+// The address space the show asks for grows with llvmpipe's threads, so
+// their count follows what llvmpipe itself will make.
+TEST(OutOfMemory, TheRendererThreadsFollowLlvmpipesChoice) {
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string saved = before ? before : "";
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const int perProcessor = static_cast<int>(processors < 16 ? processors : 16);
+    const struct {
+        const char* value;  // nullptr: unset
+        int threads;
+    } cases[] = {
+        {nullptr, perProcessor},
+        {"0", 0},
+        {"3", 3},
+        {"99", 16},
+        {"many", perProcessor},
+        {"", perProcessor},
+        {"-2", perProcessor},
+        {"4x", perProcessor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("LP_NUM_THREADS", c.value, 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+        EXPECT_EQ(Platform::RendererThreads(), c.threads);
+    }
+    if (before)
+        setenv("LP_NUM_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
