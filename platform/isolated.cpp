@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -143,6 +144,9 @@ void LimitAddressSpace(size_t budget) {
         ok = work(data.data(), data.size(), &result) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         const std::string why = "out of memory (the reader may take " + std::to_string(memory >> 20) + " MiB)";
+        result.assign(why.begin(), why.end());
+    } catch (const std::exception& e) {
+        const std::string why = std::string("the reader failed: ") + e.what();
         result.assign(why.begin(), why.end());
     }
     bool sent = WriteAll(STDOUT_FILENO, &ok, 1) && WriteAll(STDOUT_FILENO, result.data(), result.size());

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -66,6 +67,7 @@ bool Terminated(const uint8_t*, size_t, std::vector<uint8_t>*) {
     return true;
 }
 bool OutOfMemory(const uint8_t*, size_t, std::vector<uint8_t>*) { throw std::bad_alloc(); }
+bool Throws(const uint8_t*, size_t, std::vector<uint8_t>*) { throw std::length_error("vector too long"); }
 bool Flood(const uint8_t*, size_t, std::vector<uint8_t>* r) {
     r->assign(5u << 20, 'x');
     return true;
@@ -91,6 +93,7 @@ LUMIVANE_ISOLATED_WORK(spin, Spin);
 LUMIVANE_ISOLATED_WORK(killed, Killed);
 LUMIVANE_ISOLATED_WORK(terminated, Terminated);
 LUMIVANE_ISOLATED_WORK(out_of_memory, OutOfMemory);
+LUMIVANE_ISOLATED_WORK(throws, Throws);
 LUMIVANE_ISOLATED_WORK(flood, Flood);
 LUMIVANE_ISOLATED_WORK(memory_hog, MemoryHog);
 
@@ -118,6 +121,7 @@ TEST(Isolated, TheChildsAnswerOrItsFailureComesBack) {
         {"killed", false, "killed from outside by SIGKILL"},
         {"terminated", false, "killed from outside by SIGTERM"},
         {"out_of_memory", false, "out of memory"},
+        {"throws", false, "the reader failed: vector too long"},
     };
     const Platform::IsolatedLimits limits{4u << 20, 256u << 20, 1};
     for (const auto& c : cases) {
