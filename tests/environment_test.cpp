@@ -17,6 +17,22 @@
 
 namespace fs = std::filesystem;
 
+// The sanitizer build cannot run some cases: AddressSanitizer reserves
+// terabytes of shadow memory at start (no ulimit -v), LeakSanitizer needs
+// /proc, and its leak check reports the dynamic loader's own allocations
+// when the program is started through the loader by name.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 
 fs::path MakeFolder(const std::string& name) {
@@ -33,71 +49,42 @@ const std::vector<std::string> kShortCapture = {"--capture", "out", "--size", "6
 }  // namespace
 
 TEST(Environment, WhatTheProgramAssumesAboutIt) {
+    constexpr rlim_t kNone = RLIM_INFINITY, kMiB = 1 << 20;
+    const char* const kLoader = "/lib64/ld-linux-x86-64.so.2";
+    const std::vector<std::string> kHelp = {"--help"};
+    const char* const kReaderVariable = "LUMIVANE_ISOLATED_WORK=x_mesh 30 1000";
     const struct {
         const char* name;
-        std::vector<std::string> loader;  // started through it, when not empty
-        std::vector<std::string> args;
-        std::vector<std::string> environment;
+        const char* loader;  // started through it, when not null
+        const std::vector<std::string>& args;
+        const char* variable;  // NAME=VALUE, when not null
         rlim_t addressSpace, fileSize;
         int exitCode;
-        const char* stdoutHas;  // "" for anything
-        const char* stderrHas;  // "" for anything
-        const char* stderrLacks;
+        const char* has;    // in stdout and stderr together ("" for anything)
+        const char* lacks;  // in stderr ("" for nothing)
+        bool sanitized;     // false: not in the sanitizer build (above)
     } cases[] = {
+        // clang-format off
         // The user's variable of the old way to start a reader is nothing to it.
-        {"a reader's variable, --help",
-         {},
-         {"--help"},
-         {"LUMIVANE_ISOLATED_WORK=x_mesh 30 1000"},
-         RLIM_INFINITY,
-         RLIM_INFINITY,
-         0,
-         "usage:",
-         "",
-         "lumivane"},
-        {"a reader's variable, a capture",
-         {},
-         kShortCapture,
-         {"LUMIVANE_ISOLATED_WORK=x_mesh 30 1000"},
-         RLIM_INFINITY,
-         RLIM_INFINITY,
-         0,
-         "",
-         "",
-         "cannot be used"},
+        {"a reader's variable, --help", nullptr, kHelp, kReaderVariable, kNone, kNone, 0, "usage:", "lumivane", true},
+        {"a reader's variable, a capture", nullptr, kShortCapture, kReaderVariable, kNone, kNone, 0, "", "cannot be used", true},
         // /proc/self/exe is the loader then; the meshes are read all the same.
-        {"through the dynamic loader",
-         {"/lib64/ld-linux-x86-64.so.2"},
-         kShortCapture,
-         {},
-         RLIM_INFINITY,
-         RLIM_INFINITY,
-         0,
-         "",
-         "",
-         "cannot be used"},
-        {"512 MiB of address space",
-         {},
-         kShortCapture,
-         {},
-         rlim_t{512} << 20,
-         RLIM_INFINITY,
-         1,
-         "",
-         "the show needs",
-         "cannot be used"},
+        {"through the dynamic loader", kLoader, kShortCapture, nullptr, kNone, kNone, 0, "", "cannot be used", false},
+        {"512 MiB of address space", nullptr, kShortCapture, nullptr, 512 * kMiB, kNone, 1, "the show needs", "cannot be used", false},
         // With SIGXFSZ ignored (as the show has it) the reader's input file
         // fails to be written: the two large meshes are missing, with a line.
-        {"files of at most 1 MiB", {}, kShortCapture, {}, RLIM_INFINITY, rlim_t{1} << 20, 0, "", "ulimit -f", ""},
+        {"files of at most 1 MiB", nullptr, kShortCapture, nullptr, kNone, 1 * kMiB, 0, "ulimit -f", "", true},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (kSanitized && !c.sanitized) continue;
         const fs::path dir = MakeFolder("case");
         ProgramSetup setup;
-        setup.argv = c.loader;
+        if (c.loader) setup.argv.push_back(c.loader);
         setup.argv.push_back(LUMIVANE_EXE);
         setup.argv.insert(setup.argv.end(), c.args.begin(), c.args.end());
-        setup.environment = c.environment;
+        if (c.variable) setup.environment.push_back(c.variable);
         setup.folder = dir.string();
         setup.addressSpace = c.addressSpace;
         setup.fileSize = c.fileSize;
@@ -107,9 +94,10 @@ TEST(Environment, WhatTheProgramAssumesAboutIt) {
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.signal, 0) << run.err;
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_NE(run.out.find(c.stdoutHas), std::string::npos) << run.out;
-        EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
-        if (*c.stderrLacks) EXPECT_EQ(run.err.find(c.stderrLacks), std::string::npos) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.has), std::string::npos) << run.out << run.err;
+        if (*c.lacks) {
+            EXPECT_EQ(run.err.find(c.lacks), std::string::npos) << run.err;
+        }
         fs::remove_all(dir);
     }
 }
@@ -147,6 +135,7 @@ TEST(Environment, WithoutProcTheMeshesAreReadAndTheMissingLimitIsSaid) {
                                                "sh",
                                                "-c",
                                                "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+    if (kSanitized) GTEST_SKIP() << "LeakSanitizer needs /proc";
     ProgramSetup probe;
     probe.argv = hideProc;
     probe.argv.push_back("/bin/true");
