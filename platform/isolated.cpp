@@ -225,6 +225,7 @@ IsolatedWorkName::IsolatedWorkName(const char* name, IsolatedWork work) { Regist
 
 void CancelIsolatedWork() { s_cancelled = true; }
 void ResumeIsolatedWork() { s_cancelled = false; }
+bool IsolatedWorkCancelled() { return Cancelled(); }
 
 void RunIsolatedWorkIfAsked(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], kMarker) == 0) Answer(argc, argv);

@@ -57,6 +57,9 @@ bool RunIsolated(const char* name, const uint8_t* input, size_t size, const Isol
 // themselves.
 void CancelIsolatedWork();
 void ResumeIsolatedWork();
+// True while RunIsolated returns "cancelled": the program is quitting, and a
+// work given up is nobody's error.
+bool IsolatedWorkCancelled();
 
 // First thing in main: in a child started by RunIsolated this does the work,
 // answers on stdout and ends the process; otherwise it notes where this

@@ -121,6 +121,7 @@ TEST(Environment, AnInterruptDoesNotWaitForAMeshsReader) {
     EXPECT_LT(run.secondsAfterInterrupt, 10.0) << run.err;
     EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
     EXPECT_NE(run.err.find("SIGINT stopped the show"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cannot be used"), std::string::npos) << run.err;  // quitting is not the file's fault
     fs::remove_all(dir);
 }
 
