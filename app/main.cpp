@@ -10,13 +10,22 @@
 #include "assets/asset_source.h"
 #include "platform/interrupt.h"
 #include "platform/isolated.h"
+#include "platform/memory_limits.h"
 #include "platform/window.h"
 #include "render/graphics_device.h"
 
+// The address space the show needs, in MiB: a base, and llvmpipe's threads,
+// which take most of it (its memory in use peaks at some 350 MB). Under
+// less it ends inside the GL driver. Measured with `ulimit -v` (README.md,
+// "Reader processes and limits"), with some 10 % to spare.
+constexpr size_t kBaseAddressSpaceMiB = 900;
+constexpr size_t kAddressSpacePerThreadMiB = 128;
+
 int main(int argc, char** argv) {
     // Started again by ourselves to read a mesh in a process of its own?
-    Platform::RunIsolatedWorkIfAsked();
+    Platform::RunIsolatedWorkIfAsked(argc, argv);
     Platform::IgnoreWriteSignals();
+    Platform::ReportOutOfMemory();
     CommandLine commandLine;
     std::string error;
     if (!ParseCommandLine(argc, argv, &commandLine, &error)) {
@@ -26,6 +35,12 @@ int main(int argc, char** argv) {
     if (commandLine.help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    std::string limitMessage;
+    const size_t needed = kBaseAddressSpaceMiB + kAddressSpacePerThreadMiB * Platform::RendererThreads();
+    if (!Platform::AddressSpaceSuffices(needed << 20, &limitMessage)) {
+        std::fprintf(stderr, "%s\n", limitMessage.c_str());
+        return 1;
     }
     if (!commandLine.dataDir.empty()) {
         std::error_code ec;

@@ -6,6 +6,7 @@
 #include "assets/asset_source.h"
 #include "assets/prefetch.h"
 #include "platform/gpu.h"
+#include "platform/isolated.h"
 #include "platform/process.h"
 
 // The mesh of a .x file, or null with the reason in `error`.
@@ -35,7 +36,8 @@ Mesh* Mesh::DecodeResource(int resourceId) {
     if (!OpenAsset(resourceId, "RCDATA", "mesh", &bytes)) return nullptr;
     std::string error;
     Mesh* mesh = Decode(bytes.data, bytes.size, &error);
-    if (!mesh) ReportBadAsset(bytes, error.c_str());
+    // A read given up because the program quits says nothing about the file.
+    if (!mesh && !Platform::IsolatedWorkCancelled()) ReportBadAsset(bytes, error.c_str());
     Platform::ReturnFreeMemory();  // the inflated file and the reader's answer, freed but kept
     return mesh;
 }

@@ -14,6 +14,7 @@
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
 #include "assets/texture_decoding.h"
+#include "platform/isolated.h"
 #include "platform/process.h"
 
 namespace AssetPrefetch {
@@ -136,7 +137,11 @@ void Stop() {
         s_stopping = true;
     }
     s_changed.notify_all();
+    // A mesh being read in its own process (a slow, hostile file can take
+    // half a minute) is not waited for: its process is ended now.
+    Platform::CancelIsolatedWork();
     s_thread.join();
+    Platform::ResumeIsolatedWork();
     std::lock_guard<std::mutex> lock(s_mutex);
     for (Entry& e : s_entries) delete e.mesh;  // decoded and never taken
     s_entries.clear();

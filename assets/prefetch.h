@@ -21,7 +21,8 @@ namespace AssetPrefetch {
 // Starts decoding (once; later calls do nothing while it runs).
 // `waitForDecoding`: the capture's way, see above.
 void Start(bool waitForDecoding);
-// Stops the thread (after the asset in hand) and drops what it decoded.
+// Stops the thread (after the asset in hand; a mesh being read in its own
+// process is given up at once) and drops what it decoded.
 void Stop();
 
 // What a Take found.

@@ -2,14 +2,15 @@
 // input and may crash or hang on it: the child's crash, hang or flood
 // becomes an error here, and the show goes on.
 //
-// The child is this program started afresh (/proc/self/exe), not a fork of
-// it. A fork copies only the calling thread but every lock the other
+// The child is this program started afresh (its own file, found at start:
+// see own_executable.h), not a fork of it. A fork copies only the calling thread but every lock the other
 // threads (the renderer's, the decoding thread) held at that moment, held
 // for ever; a library in the child that takes one of them hangs. A fresh
 // start has no such past.
 //
 // So the work is a plain function registered under a name, and a program
-// that runs isolated work calls RunIsolatedWorkIfAsked first in its main:
+// that runs isolated work calls RunIsolatedWorkIfAsked(argc, argv) first in
+// its main:
 //
 //     static bool ImportX(const uint8_t* in, size_t size, std::vector<uint8_t>* result);
 //     LUMIVANE_ISOLATED_WORK(x_mesh, ImportX);
@@ -43,15 +44,29 @@ struct IsolatedLimits {
 
 // Runs the work registered as `name` in a child process. False, with the
 // reason in `error`, when the work failed, the child died of a signal, took
-// longer than its limits, sent more than `maxBytes`, or could not start.
-// Past `maxMemory` the child's allocations fail (std::bad_alloc) instead of
-// taking the machine's memory.
+// longer than its limits, sent more than `maxBytes`, could not start, or was
+// cancelled. Past `maxMemory` the child's allocations fail instead of taking
+// the machine's memory; the work's std::bad_alloc comes back as "out of
+// memory".
 bool RunIsolated(const char* name, const uint8_t* input, size_t size, const IsolatedLimits& limits,
                  std::vector<uint8_t>* out, std::string* error);
 
+// The program is quitting: every RunIsolated under way, in any thread, kills
+// its child at once and returns "cancelled", and so does every later one
+// until ResumeIsolatedWork. SIGINT and SIGTERM (interrupt.h) do the same by
+// themselves.
+void CancelIsolatedWork();
+void ResumeIsolatedWork();
+// True while RunIsolated returns "cancelled": the program is quitting, and a
+// work given up is nobody's error.
+bool IsolatedWorkCancelled();
+
 // First thing in main: in a child started by RunIsolated this does the work,
-// answers on stdout and ends the process; otherwise it returns at once, and
-// RunIsolated may be used.
-void RunIsolatedWorkIfAsked();
+// answers on stdout and ends the process; otherwise it notes where this
+// program's file is and returns, and RunIsolated may be used. A child is
+// known by a marker in argv[1] and a random token that the parent puts both
+// there and into the child's input, which nobody else knows: the user's
+// environment or options cannot make the program a child.
+void RunIsolatedWorkIfAsked(int argc, char** argv);
 
 }  // namespace Platform

@@ -4,11 +4,15 @@
 // exactly one asset per frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "assets/asset_source.h"
 #include "assets/catalogue.h"
 #include "assets/image.h"
 #include "assets/mesh.h"
@@ -18,6 +22,7 @@
 #include "effects/loading.h"
 #include "platform/gpu.h"
 #include "tests/gpu_fixture.h"
+#include "tests/x_fixtures.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
 
@@ -110,4 +115,36 @@ TEST(AssetPrefetch, WhatItNeverQueuedOrStoppedWithIsTheFramesOwn) {
     AssetPrefetch::Stop();
     EXPECT_EQ(AssetPrefetch::TakePicture(kTexLoader, &image), AssetPrefetch::Taken::NotQueued);
     EXPECT_TRUE(AssetPrefetch::IsDecoded(kTexLoader));
+}
+
+// Quitting while the prefetcher reads a mesh that takes its reader half a
+// minute (a hostile file in --data): Stop ends the reader's process at once.
+TEST(AssetPrefetch, StoppingDoesNotWaitForAMeshsReader) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lumivane_prefetch_slow_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "Data" / "meshs");
+    const std::vector<uint8_t> slow = MakeXSlow(40000);
+    std::ofstream(dir / "Data" / "meshs" / "t2_head.x", std::ios::binary)
+        .write(reinterpret_cast<const char*>(slow.data()), static_cast<std::streamsize>(slow.size()));
+    SetAssetFolder(dir.string());
+    ReleaseCatalogue();
+    AssetPrefetch::Start(false);
+    // The loading screen's two pictures come first, then the head (once
+    // they are taken: it decodes at most two ahead).
+    for (int i = 0; i < 1000 && !AssetPrefetch::IsDecoded(kTexLoadingPip); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Image picture;
+    EXPECT_EQ(AssetPrefetch::TakePicture(kTexLoader, &picture), AssetPrefetch::Taken::Decoded);
+    EXPECT_EQ(AssetPrefetch::TakePicture(kTexLoadingPip, &picture), AssetPrefetch::Taken::Decoded);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(AssetPrefetch::IsDecoded(kMeshHead));  // its reader is at work
+    const auto start = std::chrono::steady_clock::now();
+    AssetPrefetch::Stop();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    SetAssetFolder("");
+    std::filesystem::remove_all(dir);
+    // Reading goes on afterwards: the show's own head comes in whole.
+    Mesh* head = Mesh::DecodeResource(kMeshHead);
+    EXPECT_NE(head, nullptr);
+    delete head;
 }

@@ -5,7 +5,7 @@
 #include "platform/isolated.h"
 
 int main(int argc, char** argv) {
-    Platform::RunIsolatedWorkIfAsked();
+    Platform::RunIsolatedWorkIfAsked(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

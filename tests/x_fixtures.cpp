@@ -1,8 +1,9 @@
 #include "tests/x_fixtures.h"
 
+#include <zlib.h>
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
+#include <string>
 
 const XFixture& TheXFixture() {
     static const XFixture fixture = {
@@ -22,15 +23,15 @@ std::vector<uint8_t> MakeXText() {
     std::string s = "xof 0302txt 0032\n// two materials\nFrame Root {\n Mesh Shape {\n  7;\n";
     char line[512];
     for (int i = 0; i < 7; ++i) {
-        std::snprintf(line, sizeof line, "  %g;%g;%g;%s\n", f.positions[i][0], f.positions[i][1],
-                      f.positions[i][2], i < 6 ? "," : ";");
+        std::snprintf(line, sizeof line, "  %g;%g;%g;%s\n", f.positions[i][0], f.positions[i][1], f.positions[i][2],
+                      i < 6 ? "," : ";");
         s += line;
     }
     s += "  2;\n  4;0,1,2,3;,\n  3;4,5,6;;\n";
     s += "  MeshNormals {\n   2;\n";
     for (int i = 0; i < 2; ++i) {
-        std::snprintf(line, sizeof line, "   %g;%g;%g;%s\n", f.normals[i][0], f.normals[i][1],
-                      f.normals[i][2], i < 1 ? "," : ";");
+        std::snprintf(line, sizeof line, "   %g;%g;%g;%s\n", f.normals[i][0], f.normals[i][1], f.normals[i][2],
+                      i < 1 ? "," : ";");
         s += line;
     }
     s += "   2;\n   4;0,0,0,0;,\n   3;1,1,1;;\n  }\n";
@@ -41,11 +42,10 @@ std::vector<uint8_t> MakeXText() {
     }
     s += "  }\n  MeshMaterialList {\n   2;\n   2;\n   0,\n   1;;\n";
     for (int m = 0; m < 2; ++m) {
-        std::snprintf(line, sizeof line,
-                      "   Material {\n    %g;%g;%g;%g;;\n    %g;\n    %g;%g;%g;;\n    %g;%g;%g;;\n   }\n",
-                      f.faceColour[m][0], f.faceColour[m][1], f.faceColour[m][2], f.faceColour[m][3],
-                      f.power[m], f.specular[m][0], f.specular[m][1], f.specular[m][2], f.emissive[m][0],
-                      f.emissive[m][1], f.emissive[m][2]);
+        std::snprintf(
+            line, sizeof line, "   Material {\n    %g;%g;%g;%g;;\n    %g;\n    %g;%g;%g;;\n    %g;%g;%g;;\n   }\n",
+            f.faceColour[m][0], f.faceColour[m][1], f.faceColour[m][2], f.faceColour[m][3], f.power[m],
+            f.specular[m][0], f.specular[m][1], f.specular[m][2], f.emissive[m][0], f.emissive[m][1], f.emissive[m][2]);
         s += line;
     }
     s += "  }\n }\n}\n";
@@ -165,4 +165,13 @@ std::vector<uint8_t> CompressX(const std::vector<uint8_t>& plain) {
     out.push_back('K');
     out.insert(out.end(), packed.begin(), packed.begin() + static_cast<long>(packedSize));
     return out;
+}
+
+std::vector<uint8_t> MakeXSlow(int frames) {
+    std::string text = "xof 0303txt 0032\n";
+    for (int i = 0; i < frames; ++i)
+        text += "Frame f" + std::to_string(i) +
+                " { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; "
+                "Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } } } }\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
 }

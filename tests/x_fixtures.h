@@ -24,3 +24,8 @@ std::vector<uint8_t> MakeXText();
 std::vector<uint8_t> MakeXBinary();
 // The body of a "txt " or "bin " file compressed into a "tzip" or "bzip" one.
 std::vector<uint8_t> CompressX(const std::vector<uint8_t>& plain);
+// A valid file the importer takes many seconds over (half a minute or more
+// for 40000): `frames` frames of one triangle, each with a material of its
+// own, and the importer joins meshes per material by walking every frame
+// for every material.
+std::vector<uint8_t> MakeXSlow(int frames);

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     // The meshes are read in processes of their own: this program again.
-    Platform::RunIsolatedWorkIfAsked();
+    Platform::RunIsolatedWorkIfAsked(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

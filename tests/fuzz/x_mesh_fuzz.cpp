@@ -10,8 +10,8 @@
 
 // Assimp reads each input in a process of its own: this program, started
 // again, does that work here and ends.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Platform::RunIsolatedWorkIfAsked();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    Platform::RunIsolatedWorkIfAsked(*argc, *argv);
     return 0;
 }
 
