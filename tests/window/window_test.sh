@@ -148,9 +148,12 @@ dialog_case() {
 # hex FILE SKIP COUNT: COUNT bytes of FILE from SKIP on, as one line of hex.
 hex() { od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
 
-jump_case() {
-    case=jump
-    local wid
+# play_from_100: opens the show in a window at 100 s with SDL's disk sound
+# driver, which writes what is heard to sound.raw, and waits until the music
+# of 100.05 s is heard. Sets `wid`, and `heard_at` to the byte of sound.raw
+# where that music starts.
+play_from_100() {
+    local ref
     # Words for the laser and the scroller, so that they have nothing to say.
     printf 'JUMP\n' >"$dir/laser.txt"
     printf ' JUMP AROUND\n' >"$dir/scroller.txt"
@@ -159,17 +162,25 @@ jump_case() {
         --capture ref --size 16x16 --from 100 --to 100.1 2>>"$dir/stderr") || { fail "no reference capture"; return 1; }
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw" start --window --size 640x360 --from 100
     wid=$(find_window "$show_title") || { fail "no window appeared"; return 1; }
-    local heard=""
+    # 2 KiB of the reference's sound, 0.05 s in, somewhere in what was heard.
+    ref=$(hex "$dir/ref/audio.wav" 8864 2048)
+    heard_at=""
     for _ in $(seq 1 300); do
-        # 2 KiB of the reference's sound, 0.05 s in, somewhere in what was heard.
-        if [ -s "$dir/sound.raw" ] && hex "$dir/sound.raw" 0 100000000 | grep -q "$(hex "$dir/ref/audio.wav" 8864 2048)"; then
-            heard=yes
-            break
+        if [ -s "$dir/sound.raw" ]; then
+            heard_at=$(hex "$dir/sound.raw" 0 100000000 | grep -ob "$ref" | head -1 | cut -d: -f1)
+            [ -n "$heard_at" ] && break
         fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$heard" ] || { fail "the music did not play from 100 s"; return 1; }
+    [ -n "$heard_at" ] || { fail "the music did not play from 100 s"; return 1; }
+    heard_at=$((heard_at / 2))
+}
+
+jump_case() {
+    case=jump
+    local wid heard_at
+    play_from_100 || return 1
     for key in Next Next Prior Home; do
         tap "$wid" "$key"
         sleep 1
@@ -195,11 +206,12 @@ mean_level() { od -An -v -tu1 "$1" | awk '{ for (i = 1; i <= NF; ++i) { s += $i;
 zero_bytes() { [ -z "$(od -An -v -tx1 -j "$2" "$1" | tr -d ' \n0')" ]; }
 
 # silences FILE SKIP: the seconds of sound in FILE (16-bit stereo at 44100
-# Hz) from byte SKIP on, then the length of every silence of 0.2 s or more.
+# Hz) from byte SKIP on to its last sound, then the length of every silence
+# of 0.2 s or more between. (The silence at the end is the stopped show's.)
 silences() {
     od -An -v -tx4 -w4 -j "$2" "$1" | awk '
         { ++n; if ($1 == "00000000") { ++z; next } if (z >= 8820) runs = runs " " z / 44100; z = 0 }
-        END { if (z >= 8820) runs = runs " " z / 44100; print n / 44100 runs }'
+        END { print (n - z) / 44100 runs }'
 }
 
 # stopped_at: the timeline time of the line a SIGTERM makes the program print.
@@ -207,26 +219,8 @@ stopped_at() { sed -n 's/^lumivane: SIGTERM stopped the show at \([0-9.]*\) s.*/
 
 speed_case() {
     case=speed
-    local wid ref at size level_a level_b t expected heard pause fast
-    printf 'JUMP\n' >"$dir/laser.txt"
-    printf ' JUMP AROUND\n' >"$dir/scroller.txt"
-    (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$lumivane" \
-        --capture ref --size 16x16 --from 100 --to 100.1 2>>"$dir/stderr") || { fail "no reference capture"; return 1; }
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw" start --window --size 640x360 --from 100
-    wid=$(find_window "$show_title") || { fail "no window appeared"; return 1; }
-    # Where in what was heard the music is at 100.05 s.
-    ref=$(hex "$dir/ref/audio.wav" 8864 2048)
-    at=""
-    for _ in $(seq 1 300); do
-        if [ -s "$dir/sound.raw" ]; then
-            at=$(hex "$dir/sound.raw" 0 100000000 | grep -ob "$ref" | head -1 | cut -d: -f1)
-            [ -n "$at" ] && break
-        fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$at" ] || { fail "the music did not play from 100 s"; return 1; }
-    at=$((at / 2))
+    local wid heard_at size level_a level_b t expected heard pause silent fast
+    play_from_100 || return 1
     sleep 1
 
     # P: three seconds of pause, in which nothing moves and nothing sounds.
@@ -247,25 +241,32 @@ speed_case() {
 
     # Space held for two seconds: silent, and the show moves four times as far.
     sleep 0.5
+    local down up
     xdotool keydown --window "$wid" space
+    down=$(date +%s.%N)
     sleep 2
+    up=$(date +%s.%N)
     xdotool keyup --window "$wid" space
     sleep 0.5
     kill -TERM "$pid"
     expect_exit || return 1
     t=$(stopped_at)
     [ -n "$t" ] || { fail "no line saying where the show stopped"; return 1; }
-    # The device's own clock: what it took from 100.05 s on, with the pause
-    # and the fast-forward as its two silences. The show went on with what
-    # was heard, stood still in the pause and ran four times as fast in the
-    # other.
-    read -r heard pause fast _ <<<"$(silences "$dir/sound.raw" "$at")"
-    [ -n "$fast" ] || { fail "expected two silences, the pause and the fast-forward: $heard $pause"; return 1; }
-    expected=$(awk -v h="$heard" -v p="$pause" -v f="$fast" 'BEGIN { print 100.05 + h - p + 3 * f }')
-    awk -v t="$t" -v x="$expected" 'BEGIN { d = t - x; exit !(d > -0.5 && d < 0.5) }' ||
-        { fail "stopped at $t s, expected $expected s (heard $heard s, paused $pause s, fast $fast s)"; return 1; }
+    # The sound device's clock: what it took from 100.05 s on, with the
+    # pause and the fast-forward as its two silences. The show went on with
+    # what was heard and stood still in the pause; while Space was held it
+    # ran four times as fast as the wall clock. How long Space was held is
+    # known to a tenth of a second (xdotool's own time), which the fast
+    # forward makes four tenths: a second either way still tells a show that
+    # paused and sped up from one that did neither (3 s and 6 s off).
+    read -r heard pause silent _ <<<"$(silences "$dir/sound.raw" "$heard_at")"
+    [ -n "$silent" ] || { fail "expected two silences, the pause and the fast-forward: $heard $pause"; return 1; }
+    fast=$(awk -v a="$down" -v b="$up" 'BEGIN { print b - a }')
+    expected=$(awk -v h="$heard" -v p="$pause" -v s="$silent" -v f="$fast" 'BEGIN { print 100.05 + h - p - s + 4 * f }')
+    awk -v t="$t" -v x="$expected" 'BEGIN { d = t - x; exit !(d > -1 && d < 1) }' ||
+        { fail "stopped at $t s, expected $expected s (heard $heard s, paused $pause s, Space held $fast s)"; return 1; }
     if grep -v "SIGTERM stopped the show" "$dir/stderr" | grep -q "^lumivane:"; then fail "complaints on stderr"; return 1; fi
-    echo "ok: $case (stopped at $t s, expected $expected s: heard $heard s, paused $pause s, fast $fast s)"
+    echo "ok: $case (stopped at $t s, expected $expected s: heard $heard s, paused $pause s, Space held $fast s)"
 }
 
 status=0
