@@ -429,6 +429,13 @@ bool FrameCapture::Close() {
     if (m_writer.Failed()) m_failed = true;
     if (m_lineOpen) ShowProgress(true);  // the show ended before --to
     bool ok = !m_failed;
+    // The command line refuses spans too short to be sure of a frame; one
+    // that still fell between two frames is no success either.
+    if (ok && m_written == 0 && !Platform::InterruptSignal()) {
+        std::fprintf(stderr, "lumivane: no frame of the show fell between %.3f s and %.3f s; nothing was written\n",
+                     static_cast<double>(m_options.from), static_cast<double>(m_endTime));
+        ok = false;
+    }
     if (m_csv >= 0) {
         if (close(m_csv) != 0 && ok) {
             std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_csvPath.c_str(), std::strerror(errno));

@@ -103,15 +103,17 @@ static bool CheckCapture(const CaptureOptions& c, std::string* error) {
     // The timeline follows the music's position in whole milliseconds, and
     // a frame moves the music on by its share of samples (at most 44100 / fps
     // rounded up), so two frames' times are at most that many milliseconds,
-    // rounded up, apart (and a few microseconds of float). A span shorter
-    // than that may fall between two frames and hold none. From 0 on it
-    // holds the first frame, which shows time 0.
+    // rounded up, apart. The span takes both its ends, so one that long
+    // holds a frame wherever it lies; a shorter one may fall between two
+    // frames and hold none. (The tenth of a millisecond spares a span of
+    // exactly one frame, say 0.1 s at 10 fps, the float error of its ends.)
+    // From 0 on it holds the first frame, which shows time 0.
     const int samples = (kMixRate + c.fps - 1) / c.fps;
-    const double step = std::ceil(samples * 1000.0 / kMixRate) / 1000.0 + 1e-4;
+    const double step = std::ceil(samples * 1000.0 / kMixRate) / 1000.0 - 1e-4;
     const bool toGiven = c.to >= 0.0f;
     const double end = toGiven ? c.to : ShowTimes::kShowEnd;
     const double span = end - c.from;
-    const std::string frame = Seconds(step - 1e-4) + " s at " + std::to_string(c.fps) + " fps";
+    const std::string frame = Seconds(step + 1e-4) + " s at " + std::to_string(c.fps) + " fps";
     if (c.from > 0.0f && span < step) {
         if (toGiven)
             *error = "--from " + Seconds(c.from) + " and --to " + Seconds(c.to) + " are less than a frame (" + frame +

@@ -127,6 +127,24 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
     }
 }
 
+// A span as long as the widest gap between two frames holds one wherever it
+// lies, and is taken; only shorter ones are refused above.
+TEST(CommandLine, ASpanOfOneFrameIsTaken) {
+    const std::vector<std::vector<const char*>> good = {
+        {"--capture", "out", "--fps", "10", "--from", "29.5", "--to", "29.6"},
+        {"--capture", "out", "--fps", "30", "--from", "89.5", "--to", "89.534"},
+        {"--capture", "out", "--from", "222.983"},  // 17 ms before the end at 60 fps
+        {"--capture", "out", "--from", "0", "--to", "0"},
+    };
+    for (const auto& args : good) {
+        CommandLine c;
+        std::string error;
+        std::string line;
+        for (const char* a : args) line += std::string(a) + " ";
+        EXPECT_TRUE(Parse(args, &c, &error)) << line << ": " << error;
+    }
+}
+
 TEST(CommandLine, DisplayOptionsChooseTheDisplayWithoutTheDialog) {
     CommandLine c;
     std::string error;
