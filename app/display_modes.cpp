@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 static bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -27,12 +28,15 @@ static std::vector<Resolution> UsableModes(const std::vector<Platform::DisplayMo
 }
 
 int AspectIndexForDesktop(int width, int height) {
-    if (height <= 0) return 0;
-    // Compared exactly, as floats: only these two ratios are recognised.
-    float ratio = static_cast<float>(width) / static_cast<float>(height);
-    if (ratio == 1.6f) return 2;
-    if (ratio == 16.0f / 9.0f) return 1;
-    return 0;
+    if (width <= 0 || height <= 0) return 0;
+    // Nearest by the ratio of the ratios, so that a shape as much wider than
+    // one entry as narrower than the next lies half way between them.
+    const double shapes[] = {4.0 / 3.0, 16.0 / 9.0, 16.0 / 10.0};  // in the entries' order
+    const double ratio = static_cast<double>(width) / static_cast<double>(height);
+    int nearest = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(std::log(ratio / shapes[i])) < std::fabs(std::log(ratio / shapes[nearest]))) nearest = i;
+    return nearest;
 }
 
 DisplayModeList EnumerateDisplayModes(const std::vector<Platform::DisplayInfo>& displays) {

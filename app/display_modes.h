@@ -10,8 +10,9 @@
 //  - the entry equal to a listed display's desktop is preselected (the last
 //    such entry wins), else the first;
 //  - the aspect is preselected from the desktop ratio of the last listed
-//    display, as a float: exactly 1.6 is "16:10", exactly 16/9 "16:9",
-//    anything else "4:3" (so 1366 x 768 gives "4:3").
+//    display: the nearest of the three shapes, so exactly 1.6 is "16:10" and
+//    exactly 16/9 "16:9", and panels sold as one of them whose pixels do not
+//    divide exactly (1366 x 768, 1360 x 768) get that shape too.
 #pragma once
 #include <vector>
 

@@ -68,7 +68,7 @@ TEST(EnumerateDisplayModes, RulesOverFakeDisplays) {
          {tiny, Monitor("Dell", 1366, 768), Monitor("DELL", 1920, 1080)},
          "800x600 1024x768 1280x1024 1920x1080",
          0,
-         0},
+         1},
         {"nothing usable: empty, nothing selected, 16:9", {tiny}, "", -1, 1},
         {"no display at all", {}, "", -1, 1},
     };
@@ -80,13 +80,16 @@ TEST(EnumerateDisplayModes, RulesOverFakeDisplays) {
     }
 }
 
-TEST(EnumerateDisplayModes, AspectFromTheDesktopRatioAsAFloat) {
+// The nearest of 4:3, 16:9 and 16:10: the exact shapes as they are, and the
+// panels whose pixels only come close (1366 x 768 is sold as 16:9).
+TEST(EnumerateDisplayModes, AspectIsTheShapeNearestTheDesktops) {
     struct Case {
         int width, height, aspect;
     };
     const Case cases[] = {
-        {1680, 1050, 2}, {1280, 800, 2}, {1920, 1080, 1}, {2560, 1440, 1}, {1366, 768, 0},
-        {1280, 1024, 0}, {1024, 768, 0}, {2560, 1080, 0}, {1920, 0, 0},
+        {1680, 1050, 2}, {1280, 800, 2},  {1920, 1080, 1}, {2560, 1440, 1}, {1366, 768, 1},
+        {1360, 768, 1},  {1280, 1024, 0}, {1024, 768, 0},  {2560, 1080, 1}, {1400, 1050, 0},
+        {1440, 1024, 0}, {1500, 1000, 2}, {1800, 1000, 1}, {1920, 0, 0},    {0, 1080, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AspectIndexForDesktop(c.width, c.height), c.aspect) << c.width << "x" << c.height;
