@@ -54,12 +54,17 @@ void DrawSyncDisplay() {
     GraphicsDevice::PrintText(GraphicsDevice::GetFont(), &textPosition, 0xFF808080, "%s = %d %d", channel.name,
                               static_cast<int>(channel.first), static_cast<int>(channel.end));
 
-    // One bar per bin, 2 units wide, standing up from the bottom: 512 units for a level of 1.
-    const float h = DisplaySettings::Get().windowHeight;
+    // One bar per bin, 2 units wide, standing up from the bottom of the
+    // layout (720 units, whatever the window's size): 512 units for a level
+    // of 1. Each bar is as tall as its level, so none reaches into the bar
+    // below a letterboxed picture.
+    const float bottom = DisplaySettings::Get().virtualHeight;
     const float* spectrum = Music::GetSpectrum();
-    const Vector2 barSize(2.0f, h);
     for (int i = 0; i < kSpectrumLevels; ++i) {
-        Vector2 position(2.0f * i, h - 512.0f * spectrum[i]);
+        const float height = 512.0f * spectrum[i];
+        if (height <= 0.0f) continue;
+        const Vector2 position(2.0f * i, bottom - height);
+        const Vector2 barSize(2.0f, height);
         Renderer2D::DrawQuad(&position, &barSize, 0xFF00FF00);
     }
     // Markers: the band's first bin, its end, and the cursor.
@@ -71,9 +76,10 @@ void DrawSyncDisplay() {
         {channel.end, 0xFF00FFFF},
         {static_cast<unsigned>(display.cursor), 0xFFFF00FF},
     };
+    const Vector2 markerSize(2.0f, 512.0f);
     for (const auto& marker : markers) {
-        Vector2 position(2.0f * marker.bin, h - 512.0f);
-        Renderer2D::DrawQuad(&position, &barSize, marker.colour);
+        const Vector2 position(2.0f * marker.bin, bottom - 512.0f);
+        Renderer2D::DrawQuad(&position, &markerSize, marker.colour);
     }
 
     HandleSyncDisplayKeys(display);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/overlays.h"
 #include "assets/spectrum.h"
@@ -39,7 +40,6 @@ protected:
     SyncChannel saved;
     SyncDisplayState savedDisplay;
 };
-
 
 }  // namespace
 
@@ -87,29 +87,48 @@ TEST_F(SyncTest, TheCursorStaysOnTheBinsAndSetsTheBand) {
     EXPECT_EQ(display.channel, 0);
 }
 
-TEST_F(SyncTest, F2ShowsTheBandMarkers) {
-    ASSERT_TRUE(GpuFixture::Start());
-    GetSyncDisplay() = SyncDisplayState{};
-    auto frame = [](bool f2) {
-        InputState::Get().keys[kKeyF2] = f2 ? 1 : 0;
-        ASSERT_TRUE(GraphicsDevice::BeginScene());
-        GraphicsDevice::Clear(0xFF000000);
-        DrawSyncDisplay();
-        GraphicsDevice::EndScene();
-        InputState::Snapshot();
-    };
-    frame(false);
-    GpuFixture::Image hidden = GpuFixture::ReadBackBuffer();
-    EXPECT_EQ(hidden.At(19, 600), 0xFF000000u);
-    frame(true);
-    EXPECT_TRUE(GetSyncDisplay().visible);
-    // Silence: no bin bars. The end marker (bin 9, cyan) stands from 512 units above the bottom.
-    GpuFixture::Image shown = GpuFixture::ReadBackBuffer();
-    EXPECT_EQ(shown.At(19, 600), 0xFF00FFFFu);
-    EXPECT_EQ(shown.At(19, 200), 0xFF000000u);
-    EXPECT_EQ(shown.At(1, 600), 0xFFFF00FFu);  // the cursor over the first-bin marker at 0
-    EXPECT_EQ(shown.At(40, 600), 0xFF000000u);
-    frame(false);
-    frame(true);
-    EXPECT_FALSE(GetSyncDisplay().visible);
+// The markers stand 512 layout units up from the bottom of the 1280 x 720
+// layout at every window size and shape (overlays use the 2D layer's layout,
+// which starts at the window's top), and nothing reaches below it.
+TEST_F(SyncTest, F2ShowsTheBandMarkersInLayoutUnitsAtAnySize) {
+    const struct {
+        int width, height, aspect;
+        float scale;  // pixels per layout unit
+    } sizes[] = {{1280, 720, 1, 1.0f}, {1920, 1080, 1, 1.5f}, {1024, 768, 0, 0.8f}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_TRUE(GpuFixture::Start(static_cast<float>(size.width), static_cast<float>(size.height), size.aspect));
+        GetSyncDisplay() = SyncDisplayState{};
+        auto frame = [](bool f2) {
+            InputState::Get().keys[kKeyF2] = f2 ? 1 : 0;
+            ASSERT_TRUE(GraphicsDevice::BeginScene());
+            GraphicsDevice::Clear(0xFF000000);
+            DrawSyncDisplay();
+            GraphicsDevice::EndScene();
+            InputState::Snapshot();
+        };
+        // A layout point as the pixel it lands on.
+        auto at = [&](const GpuFixture::Image& image, float x, float y) {
+            return image.At(static_cast<int>(x * size.scale), static_cast<int>(y * size.scale));
+        };
+        frame(false);
+        GpuFixture::Image hidden = GpuFixture::ReadBackBuffer();
+        EXPECT_EQ(at(hidden, 19, 600), 0xFF000000u);
+        frame(true);
+        EXPECT_TRUE(GetSyncDisplay().visible);
+        // Silence: no bin bars. The end marker (bin 9, cyan) stands from 512 units above the bottom.
+        GpuFixture::Image shown = GpuFixture::ReadBackBuffer();
+        EXPECT_EQ(at(shown, 19, 600), 0xFF00FFFFu);
+        EXPECT_EQ(at(shown, 19, 212), 0xFF00FFFFu);
+        EXPECT_EQ(at(shown, 19, 204), 0xFF000000u);
+        EXPECT_EQ(at(shown, 1, 600), 0xFFFF00FFu);  // the cursor over the first-bin marker at 0
+        EXPECT_EQ(at(shown, 40, 600), 0xFF000000u);
+        // Below the layout (the bars of a 4:3 window): nothing.
+        if (size.height > 720 * size.scale) {
+            EXPECT_EQ(shown.At(static_cast<int>(19 * size.scale), size.height - 4), 0xFF000000u);
+        }
+        frame(false);
+        frame(true);
+        EXPECT_FALSE(GetSyncDisplay().visible);
+    }
 }
