@@ -12,12 +12,16 @@ using namespace ShowTimes;
 constexpr TimelineEntry Entry(int classId, float start, float end) { return {classId, 0, start, end - start}; }
 constexpr TimelineEntry Fuzz(const Span& burst) { return {kFuzzEffect, 0, burst.start, burst.length}; }
 constexpr TimelineEntry Shot(int classId, const Span& shot) { return {classId, 0, shot.start, shot.length}; }
+constexpr TimelineEntry Scroller(int passage) {
+    return {kMetaWriter, 0, kScrollerPassages[passage].start, kScrollerPassages[passage].length};
+}
 constexpr TimelineEntry Voxel(int pass) { return {kVoxelTest, 0, kVoxelStart + 4.0f * pass, 4.0f}; }
 
 }  // namespace
 
 // Every effect but the fuzz bursts ends where the next one starts: each
-// scroller passage runs from the end of one shot to the start of the next.
+// scroller passage (kScrollerPassages) runs from the end of one shot to the
+// start of the next.
 // The laser writer overlaps the first scroller by 0.5 s, and the end screen
 // starts during the last fuzz burst. The times live in show_times.h, which
 // the soundtrack's generator reads too.
@@ -28,21 +32,21 @@ const TimelineEntry kTimeline[kTimelineEntryCount] = {
     Entry(kIntroScreen, kLogoStart, kLaserStart),
     Fuzz(kFuzzBursts[1]),
     {kLaserWriter, 0, kLaserStart, kLaserLength},
-    Entry(kMetaWriter, kScrollerStart, kShots[0].start),
+    Scroller(0),
     Shot(kHeadMesh, kShots[0]),
-    Entry(kMetaWriter, kShots[0].End(), kShots[1].start),
+    Scroller(1),
     Shot(kHandMesh, kShots[1]),
-    Entry(kMetaWriter, kShots[1].End(), kShots[2].start),
+    Scroller(2),
     Shot(kHeadMesh, kShots[2]),
-    Entry(kMetaWriter, kShots[2].End(), kShots[3].start),
+    Scroller(3),
     Shot(kHandMesh, kShots[3]),
-    Entry(kMetaWriter, kShots[3].End(), kShots[4].start),
+    Scroller(4),
     Shot(kHeadMesh, kShots[4]),
-    Entry(kMetaWriter, kShots[4].End(), kShots[5].start),
+    Scroller(5),
     Shot(kHandMesh, kShots[5]),
     Shot(kHeadMesh, kShots[6]),
     Shot(kHandMesh, kShots[7]),
-    Entry(kMetaWriter, kShots[7].End(), kVoxelStart),
+    Scroller(6),
     Fuzz(kFuzzBursts[2]),
     Voxel(0),
     Voxel(1),
