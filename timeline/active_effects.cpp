@@ -62,10 +62,12 @@ void Clear() {
 
 int Count() { return static_cast<int>(Active().size()); }
 
-bool IsClassActive(int classId) {
-    for (const CEffect* effect : Active())
-        if (effect->classId == classId) return true;
-    return false;
+bool IsClassActive(int classId) { return FindClass(classId) != nullptr; }
+
+CEffect* FindClass(int classId) {
+    for (CEffect* effect : Active())
+        if (effect->classId == classId) return effect;
+    return nullptr;
 }
 
 }  // namespace ActiveEffectList

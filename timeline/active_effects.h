@@ -19,5 +19,7 @@ void Tick(float dt, bool draw = true);
 void Clear();
 int Count();
 bool IsClassActive(int classId);
+// The first active effect of that class, or null.
+CEffect* FindClass(int classId);
 
 }  // namespace ActiveEffectList
