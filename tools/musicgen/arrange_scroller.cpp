@@ -58,7 +58,7 @@ void ArrangeScroller(Composer& c) {
     c.Section(126, 142, "drop", "full groove on Dm Bb F C, the hook on the lead");
     c.Section(
         142, 190, "groove A",
-        "claps on the scroller's cues, the hook's turn, arpeggio, hook with a pluck an octave "
+        "claps on the scroller's cuts, the hook's turn, arpeggio, hook with a pluck an octave "
         "below");
     c.Crash(c.T(126), 1.0f, 1.5f);
     c.Impact(c.T(126), 0.8f, false);
@@ -94,12 +94,12 @@ void ArrangeScroller(Composer& c) {
         c.Add(kTom, 284 + s * 0.25, 0.2, NoteNumber("A2") - s, 0.5f + 0.06f * s);
 
     // --- Stop-time hits under the quick shots (286-302). ---------------------
+    // The cue on beat 288 (130.98 s) is one the scroller drops: no stab there,
+    // the bar's groove just runs on.
     c.Section(286, 302, "hits",
-              "one bar of groove with a stab on the cue, then the groove stops: three chord hits "
-              "Bb C A with impacts on the shots, riser and snare roll into the peak");
+              "one bar of groove, then the groove stops: three chord hits Bb C A with impacts on "
+              "the shots, riser and snare roll into the peak");
     Groove(c, &h.Gm, 1, 286, 1, 2);
-    c.StabChord(h.Gm, c.AccentTime(288), 0.8f);
-    c.Crash(c.AccentTime(288), 0.6f);
     const Chord hits[] = {h.Bb, h.C, h.A};
     for (int i = 0; i < 3; ++i) {
         double beat = 290 + 4 * i;
@@ -116,12 +116,13 @@ void ArrangeScroller(Composer& c) {
     for (int s = 0; s < 16; ++s) c.Add(kSnare, 300 + s * 0.125, 0.05, 60.0f, 0.7f + 0.018f * s);
 
     // --- Peak (302-334). --------------------------------------------------------
+    // The cue on the eighth after the downbeat (137.6 s) is one the scroller
+    // drops: no stab of its own there.
     c.Section(302, 334, "peak",
               "everything: open hats, snare and clap, brighter bass, hook doubled by a pluck, "
-              "arpeggio; stab on the cue after the first downbeat");
+              "arpeggio");
     c.Crash(c.T(302), 1.0f, 1.5f);
     c.Impact(c.T(302), 0.7f, false);
-    c.StabChord(h.Dm, c.BeatTime(302.5), 0.8f);  // the cue on the eighth after the downbeat
     Groove(c, a, 4, 302, 8, 3);
     c.Melody(kLead, 302, kHook, 1.0f);
     c.Melody(kLead, 318, kHookTurn, 1.0f);

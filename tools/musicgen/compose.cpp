@@ -114,8 +114,8 @@ void Composer::Pattern(Instrument instrument, double startBeat, double beats, co
 
 void Composer::Backbeats(double fromBeat, double toBeat, float velocity, bool withSnare) {
     for (double b = fromBeat + 1.0; b < toBeat - 1e-9; b += 2.0) {
-        Add(kClap, b, 0.4, 60.0f, velocity);
-        if (withSnare) Add(kSnare, b, 0.4, 60.0f, velocity * 0.7f);
+        Add(kClap, b, 0.4, 60.0f, velocity).backbeat = true;
+        if (withSnare) Add(kSnare, b, 0.4, 60.0f, velocity * 0.7f).backbeat = true;
     }
 }
 

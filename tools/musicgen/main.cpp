@@ -86,8 +86,15 @@ int main(int argc, char** argv) {
     music::Song song = music::BuildSong();
     if (!quiet) PrintStructure(song);
     if (!song.cuesWithoutAccent.empty()) {
-        fprintf(stderr, "musicgen: %zu scroller cues have no accent, the first at %.2f s\n",
+        fprintf(stderr, "musicgen: %zu scroller cuts have no accent, the first at %.2f s\n",
                 song.cuesWithoutAccent.size(), song.cuesWithoutAccent[0]);
+        return 1;
+    }
+    if (!song.skippedCuesWithAccent.empty()) {
+        fprintf(stderr,
+                "musicgen: %zu dropped scroller cues have an accent of their own, the first at "
+                "%.2f s\n",
+                song.skippedCuesWithAccent.size(), song.skippedCuesWithAccent[0]);
         return 1;
     }
     if (to < 0.0 || to > song.length) to = song.length;

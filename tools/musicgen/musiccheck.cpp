@@ -3,7 +3,7 @@
 //   musiccheck FILE.ogg
 //
 // Decodes the Ogg Vorbis file and checks its format and length, the clean
-// loop from its end to its start, an onset at every scroller cue, shot and
+// loop from its end to its start, an onset at every scroller cut, shot and
 // colour-split burst, the bass flash level ("SYNC_BASS": bins 0-8 of the
 // show's own spectrum analyser, gain 1) on every groove beat and its quiet
 // during the titles, and the true peak and integrated loudness measured by
@@ -208,7 +208,11 @@ int main(int argc, char** argv) {
                Format("%.0f of %.0f above the median; weakest %.1f x median at %.2f s",
                       (double)(count - weak), (double)count, weakest, at));
     };
-    checkOnsets(music::kCueTimes.data(), music::kCueCount, "accent on every scroller cue");
+    // Only the cues that cut. The dropped cues are not checked for quiet: the
+    // groove's kick and backbeat land on most of them as on every beat, and
+    // the onset strength cannot tell that ordinary beat from an accent
+    // (musicgen checks the dropped cues note by note instead).
+    checkOnsets(music::kCutTimes.data(), music::kCutCount, "accent on every scroller cut");
     checkOnsets(music::kShotTimes.data(), music::kShotCount, "impact on every shot");
     std::vector<double> bursts;
     for (const music::TimeSpan& b : music::kFuzzBursts) bursts.push_back(b.start);

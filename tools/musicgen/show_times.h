@@ -24,12 +24,34 @@ constexpr std::array<double, ShowTimes::kMetaCueCount> CueTimes() {
     for (int i = 0; i < ShowTimes::kMetaCueCount; ++i) cues[i] = ShowTimes::MetaCueTimes[i];  // not the end marker
     return cues;
 }
+// The cues that cut (cuts == true) or the ones the scroller drops.
+template <size_t N>
+constexpr std::array<double, N> CueTimesThatCut(bool cuts) {
+    std::array<double, N> times{};
+    size_t n = 0;
+    for (int i = 0; i < ShowTimes::kMetaCueCount; ++i)
+        if (ShowTimes::MetaCueCuts(i) == cuts) times[n++] = ShowTimes::MetaCueTimes[i];
+    return times;
+}
 }  // namespace detail
 
-// The scroller's camera cuts. Each one must land on an accent (snare, clap,
-// stab or crash) whose onset lies within 20 ms of it.
+// All the scroller's camera cues, those that cut and those it drops. The beat
+// grid is bent to meet every one of them, so the groove keeps its shape.
 constexpr std::array<double, ShowTimes::kMetaCueCount> kCueTimes = detail::CueTimes();
 constexpr size_t kCueCount = kCueTimes.size();
+
+// The cues on which the camera really cuts. Each one must land on an accent
+// (snare, clap, stab or crash) whose onset lies within 20 ms of it.
+constexpr std::array<double, ShowTimes::kMetaCutCount> kCutTimes =
+    detail::CueTimesThatCut<ShowTimes::kMetaCutCount>(true);
+constexpr size_t kCutCount = kCutTimes.size();
+
+// The cues the scroller drops (the first one pending as a passage ends): the
+// picture does not change there, so they get no accent of their own; only
+// the groove's ordinary beat goes on.
+constexpr std::array<double, ShowTimes::kMetaCueCount - ShowTimes::kMetaCutCount> kSkippedCueTimes =
+    detail::CueTimesThatCut<ShowTimes::kMetaCueCount - ShowTimes::kMetaCutCount>(false);
+constexpr size_t kSkippedCueCount = kSkippedCueTimes.size();
 
 // Cuts to the head and hand shots: each lands on an impact.
 constexpr std::array<double, ShowTimes::kShotCount> kShotTimes = detail::Starts(ShowTimes::kShots);

@@ -144,11 +144,18 @@ Song BuildSong() {
     std::sort(song.kicks.begin(), song.kicks.end());
     std::sort(song.syncBeats.begin(), song.syncBeats.end());
 
-    for (double cue : kCueTimes) {
+    for (double cue : kCutTimes) {
         bool found = false;
         for (const Note& n : song.notes)
             if (IsAccent(n.instrument) && std::fabs(n.time - cue) < 1e-6) found = true;
         if (!found) song.cuesWithoutAccent.push_back(cue);
+    }
+    for (double cue : kSkippedCueTimes) {
+        bool found = false;
+        for (const Note& n : song.notes)
+            if (IsAccent(n.instrument) && !n.backbeat && std::fabs(n.time - cue) < 0.020)
+                found = true;
+        if (found) song.skippedCuesWithAccent.push_back(cue);
     }
     return song;
 }

@@ -45,6 +45,7 @@ struct Note {
     float param = 0.0f;  // instrument-specific: brightness, glide source, ...
     Instrument instrument = kKick;
     bool postGlitch = false;  // mixed after the stutter and crush windows
+    bool backbeat = false;    // the groove's clap or snare on beats 2 and 4, not an accent of its own
 };
 
 // Piecewise-linear automation over time.
@@ -86,8 +87,11 @@ struct Song {
     Curve reverbSend;   // extra reverb send of the music bus
     Curve masterGain;   // fades at the very start and end
     double length = 0.0;
-    // Scroller cues that no accent note starts on; empty when composed right.
+    // Scroller cuts that no accent note starts on; empty when composed right.
     std::vector<double> cuesWithoutAccent;
+    // Dropped scroller cues with an accent of their own (other than the
+    // groove's backbeat) within 20 ms; empty when composed right.
+    std::vector<double> skippedCuesWithAccent;
 };
 
 // Composes the whole soundtrack. Deterministic.
