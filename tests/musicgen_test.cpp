@@ -11,6 +11,7 @@
 
 #include "tools/musicgen/effects.h"
 #include "tools/musicgen/encode.h"
+#include "tools/musicgen/instruments.h"
 #include "tools/musicgen/render.h"
 #include "tools/musicgen/show_times.h"
 #include "tools/musicgen/song.h"
@@ -45,8 +46,7 @@ TEST(Musicgen, ExcerptsAreClampedToTheTrack) {
     EXPECT_EQ(music::RenderSong(TheSong(), 300.0, 400.0).Frames(), 0u);
     EXPECT_EQ(music::RenderSong(TheSong(), 10.0, 5.0).Frames(), 0u);
     EXPECT_EQ(music::RenderSong(TheSong(), 225.9, 400.0).Frames(),
-              (size_t)(std::lround(226.0 * music::kSampleRate) -
-                       std::lround(225.9 * music::kSampleRate)));
+              (size_t)(std::lround(226.0 * music::kSampleRate) - std::lround(225.9 * music::kSampleRate)));
 }
 
 TEST(Musicgen, EveryPictureTimeHasItsSound) {
@@ -65,6 +65,20 @@ TEST(Musicgen, EveryPictureTimeHasItsSound) {
         EXPECT_TRUE(glitch) << "burst at " << burst.start;
     }
     EXPECT_GE(song.length, 225.0);
+}
+
+// The cues the scroller drops cut nothing: no stab, crash, impact or extra
+// clap of their own, only the groove's ordinary beat.
+TEST(Musicgen, TheDroppedCuesGetNoAccentOfTheirOwn) {
+    const music::Song& song = TheSong();
+    for (double cue : music::kSkippedCueTimes)
+        for (const music::Note& n : song.notes)
+            if (std::fabs(n.time - cue) < 0.020 && !n.backbeat)
+                EXPECT_TRUE(n.instrument != music::kClap && n.instrument != music::kSnare &&
+                            n.instrument != music::kStab && n.instrument != music::kCrash &&
+                            n.instrument != music::kImpact)
+                    << music::InstrumentName(n.instrument) << " at " << n.time << " s, on the dropped cue at " << cue;
+    EXPECT_TRUE(song.skippedCuesWithAccent.empty()) << song.skippedCuesWithAccent.size() << " cues";
 }
 
 TEST(Musicgen, TheTempoMapMeetsTheCuesAndStaysNearTheGrooveTempo) {
