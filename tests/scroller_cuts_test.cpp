@@ -67,9 +67,10 @@ TEST_F(ScrollerInShow, TheCameraCutsOnExactlyTheCuesThatAreMarkedAsCutting) {
     const CMetaWriter* before = nullptr;
     bool wasRising = false;
     while (Timeline::DemoTime() < ShowTimes::kVoxelStart + 1.0f) {
+        const float frameTime = Timeline::DemoTime();  // the effects see this; the clock moves on after them
         ::Jumps::StepFrame(app, false);
         const CMetaWriter* now = ActiveScroller();
-        if (now && now->blinkRising && !(now == before && wasRising)) cuts.push_back(Timeline::DemoTime());
+        if (now && now->blinkRising && !(now == before && wasRising)) cuts.push_back(frameTime);
         before = now;
         wasRising = now && now->blinkRising;
     }
@@ -77,13 +78,15 @@ TEST_F(ScrollerInShow, TheCameraCutsOnExactlyTheCuesThatAreMarkedAsCutting) {
     std::vector<float> expected;
     for (int i = 0; i < ShowTimes::kMetaCueCount; ++i)
         if (ShowTimes::MetaCueCuts(i)) expected.push_back(ShowTimes::MetaCueTimes[i]);
-    const float frame = 1.0f / ::Jumps::kFramesPerSecond;
+    // A frame: the music's clock counts whole milliseconds, so a 60th of a
+    // second comes as 16 or 17 ms; the half millisecond more is float rounding.
+    const float frame = 0.0175f;
     size_t i = 0, j = 0;
     while (i < cuts.size() || j < expected.size()) {
         if (j == expected.size() || (i < cuts.size() && cuts[i] < expected[j])) {
             ADD_FAILURE() << "the camera cuts at " << cuts[i] << " s on no cue marked as cutting";
             ++i;
-        } else if (i == cuts.size() || cuts[i] > expected[j] + frame * 1.01f) {
+        } else if (i == cuts.size() || cuts[i] > expected[j] + frame) {
             ADD_FAILURE() << "the cue at " << expected[j] << " s is marked as cutting, but the camera does not cut";
             ++j;
         } else {
