@@ -1,8 +1,9 @@
 // The moments that the picture and the soundtrack share, in seconds of
 // timeline time (which follows the music's playback position). The
-// timeline's script is built from them, the scroller cuts its camera on the
-// cue times that fall in its passages, and tools/musicgen puts an accent on
-// every cue that cuts: moving a shot here moves its impact in the music too.
+// timeline's script is built from them, the scroller cuts its camera on its
+// cue times (all but the ones it drops, see MetaCueCuts), and tools/musicgen
+// puts an accent on every cue that cuts: moving a shot here moves its impact
+// in the music too.
 // Self-contained, so the music generator can include it.
 #pragma once
 
