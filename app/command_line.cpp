@@ -12,7 +12,8 @@
 
 const char kUsage[] =
     "usage: lumivane [--window | --fullscreen] [--size WxH] [--aspect A] [--vsync] [--from T] [--data DIR]\n"
-    "       lumivane --capture OUT [--fps N] [--size WxH] [--from T] [--to T] [--every K] [--data DIR]\n"
+    "       lumivane --capture OUT [--fps N] [--size WxH] [--aspect A] [--from T] [--to T] [--every K]\n"
+    "                [--data DIR]\n"
     "\n"
     "With no options the setup dialog asks for the display (when there is a screen), then the\n"
     "show plays. Any display option skips the dialog; what it leaves out is what the dialog\n"
@@ -23,7 +24,8 @@ const char kUsage[] =
     "  --fullscreen   play full screen, switching the display to the chosen size\n"
     "  --size WxH     window and picture size in pixels (capture default 1280x720); at most\n"
     "                 4096x2304, and even in both for .mp4\n"
-    "  --aspect A     the monitor's shape: 4:3 (the picture gets black bars), 16:9 or 16:10\n"
+    "  --aspect A     the monitor's shape: 4:3 (the picture gets black bars), 16:9 or 16:10;\n"
+    "                 a capture shows what a monitor of that shape would (default 16:9)\n"
     "  --vsync        wait for the display's refresh before showing each frame\n"
     "  --capture OUT  render the show off screen at a fixed frame rate, without a window;\n"
     "                 OUT is a directory (frame_000000.png ..., frames.csv, audio.wav)\n"
@@ -181,8 +183,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         } else if (arg == "--data") {
             out->dataDir = value;
             ok = !out->dataDir.empty();
-        } else if (arg == "--aspect") {
-            playOnly = true;
+        } else if (arg == "--aspect") {  // the display's shape, played or captured
             display.aspectIndex = ParseAspect(value);
             ok = display.aspectIndex >= 0;
         } else {
@@ -205,7 +206,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         return false;
     }
     if (playOnly && out->capture) {
-        *error = "--window, --fullscreen, --aspect and --vsync are for playing, not for --capture";
+        *error = "--window, --fullscreen and --vsync are for playing, not for --capture";
         return false;
     }
     if (display.window && display.fullscreen) {

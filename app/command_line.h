@@ -26,7 +26,7 @@ struct CommandLine {
     bool help = false;
     bool capture = false;
     CaptureOptions captureOptions;
-    DisplayOptions displayOptions;  // playing only; --size goes to the capture when capturing
+    DisplayOptions displayOptions;  // playing; a capture takes only --aspect from it (--size is its own)
     std::string dataDir;            // --data: assets from this folder first; empty: embedded only
 };
 

@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
     DisplaySettings& display = DisplaySettings::Get();
     display.windowWidth = static_cast<float>(options.width);
     display.windowHeight = static_cast<float>(options.height);
-    display.aspectIndex = 1;  // "16:9": the picture fills the frame
+    // The monitor's shape the capture shows: 16:9 (the picture fills the
+    // frame) unless --aspect asks for another, bars included.
+    const int aspect = commandLine.displayOptions.aspectIndex;
+    display.aspectIndex = aspect >= 0 ? aspect : 1;
     FrameCapture capture(options);
     if (!capture.CheckOutput(&error)) {
         std::fprintf(stderr, "lumivane: %s\n", error.c_str());

@@ -187,10 +187,10 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera) {
     voxel->SetFloatArray("g_vTexelSize", texelSize, 2);
     voxel->SetMatrix("g_mModel", MatrixRotationY(0.2f * FrameTimer::GetTime()) * MatrixRotationX(0.1f));
     voxel->SetTexture("g_txNormalMap", r.normalMap->texture);
-    // Sprite sizes are in pixels: they follow the height of the picture,
-    // and shrink with the target they are drawn into.
-    const Texture* scene = PostProcessChain::SceneTarget();
-    const float pictureHeight = scene ? static_cast<float>(scene->height) : GraphicsDevice::View().viewHeight;
+    // Sprite sizes are in pixels: a share of the picture's height (the view
+    // between the letterbox bars, never the window's), shrunk with the
+    // target they are drawn into, so the cloud looks the same at any size.
+    const float pictureHeight = GraphicsDevice::View().viewHeight;
     Gpu::Surface* target = GraphicsDevice::GetRenderTarget();
     voxel->SetFloat("g_fTargetHeight", pictureHeight);
     voxel->SetFloat("g_fPointScale", static_cast<float>(Gpu::SurfaceHeight(target)) / pictureHeight);

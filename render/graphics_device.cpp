@@ -27,8 +27,9 @@ ViewValues ViewValues::FromSettings(const DisplaySettings& s) {
     if (s.aspectIndex == 0) v.viewHeight = s.windowHeight / (s.windowWidth / s.windowHeight);
     v.scaleX = s.windowWidth / s.virtualWidth;
     v.scaleY = v.viewHeight / s.virtualHeight;
-    v.pixelRatio[0] = 1.0f / s.windowWidth;
-    v.pixelRatio[1] = 1.0f / s.windowHeight;
+    // One texel of the picture-sized targets (scene target, post chain).
+    v.pixelRatio[0] = 1.0f / v.viewWidth;
+    v.pixelRatio[1] = 1.0f / v.viewHeight;
     return v;
 }
 

@@ -25,8 +25,8 @@ struct DisplaySettings {
 // The picture area and scale derived from the display settings.
 struct ViewValues {
     float viewWidth = 1280.0f, viewHeight = 720.0f;
-    float scaleX = 1.0f, scaleY = 1.0f;  // pixels per layout unit
-    float pixelRatio[2] = {1.0f / 1280.0f, 1.0f / 720.0f};
+    float scaleX = 1.0f, scaleY = 1.0f;                     // pixels per layout unit
+    float pixelRatio[2] = {1.0f / 1280.0f, 1.0f / 720.0f};  // one texel of a picture-sized target
 
     // "4:3" letterboxes the 16:9 picture: its height is windowHeight scaled by
     // windowHeight / windowWidth (1024x768 gives 576).

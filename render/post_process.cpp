@@ -69,8 +69,11 @@ Texture* SceneSource() { return s_chain.source ? s_chain.source : s_chain.scene;
 }  // namespace
 
 void Create() {
-    const DisplaySettings& display = DisplaySettings::Get();
-    CreateTargets(display.windowWidth, display.windowHeight);
+    // The picture's size, not the window's: the scenes are drawn with the
+    // picture's aspect and end up in the picture-sized scene target, between
+    // the letterbox bars. Window-sized targets would stretch them.
+    const ViewValues& view = GraphicsDevice::View();
+    CreateTargets(view.viewWidth, view.viewHeight);
     s_chain.copyEffect =
         Gpu::CreateEffect(kCopyEffectSource, std::strlen(kCopyEffectSource), "the built-in copy effect");
     s_chain.halfReduction =

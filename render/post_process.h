@@ -9,7 +9,8 @@
 //
 // A pass effect has the technique "PostProcess"; it reads g_txSrcColor (the
 // previous result, or the scene for the first pass), g_txSceneColor (the
-// scene, wherever it was drawn) and g_PixelRatio (the texel size of the full-size targets). Pass
+// scene, wherever it was drawn) and g_PixelRatio (the texel size of the
+// full-size targets, which are the picture's size). Pass
 // annotations fScaleX and fScaleY shrink or grow the drawn region, anchored
 // top-left; later passes read only the part of their source that was written.
 #pragma once
@@ -22,7 +23,8 @@ struct Texture;
 
 namespace PostProcessChain {
 
-// At start-up, after the device: targets of the window's size, the copy
+// At start-up, after the device: targets of the picture's size (the view,
+// between the letterbox bars), the copy
 // effect and the quad's vertex declaration.
 void Create();
 // (Re)creates the three targets at this size and resets the quad.

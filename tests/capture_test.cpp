@@ -169,6 +169,32 @@ TEST(Capture, WritesFramesAndAnIndexWhoseTimesAdvanceByOneFrame) {
     fs::remove_all(dir);
 }
 
+// --aspect 4:3 captures what a 4:3 monitor shows: the 16:9 picture between
+// black bars (a 128 x 72 picture in a 128 x 96 frame: 12 rows each side; the
+// final pass puts the picture one row lower, so row 84 is its last).
+TEST(Capture, AnAspectCapturesThePictureBetweenItsBars) {
+    fs::path dir = MakeTempDir("aspect");
+    RunResult run = RunLumivane(dir, "--capture out --size 128x96 --aspect 4:3 --from 7 --to 7.02");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int w, h, n;
+    const fs::path first = dir / "out" / "frame_000000.png";
+    unsigned char* pixels = stbi_load(first.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(w, 128);
+    ASSERT_EQ(h, 96);
+    auto brightest = [&](int y0, int y1) {
+        int most = 0;
+        for (int i = y0 * w * 4; i < y1 * w * 4; ++i)
+            if (i % 4 != 3) most = std::max(most, static_cast<int>(pixels[i]));
+        return most;
+    };
+    EXPECT_EQ(brightest(0, 12), 0) << "the top bar";
+    EXPECT_EQ(brightest(85, 96), 0) << "the bottom bar";
+    EXPECT_GT(brightest(12, 85), 64) << "the title picture between them";
+    stbi_image_free(pixels);
+    fs::remove_all(dir);
+}
+
 TEST(Capture, FromAndEverySelectWhichFramesAreWritten) {
     fs::path dir = MakeTempDir("every");
     RunResult run = RunLumivane(dir, "--capture out --size 64x36 --fps 20 --from 0.5 --to 1 --every 2");

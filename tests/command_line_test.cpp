@@ -116,7 +116,7 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
         {"--window", "--fullscreen"},
         {"--capture", "out", "--fullscreen"},  // a capture has no display to choose
         {"--capture", "out", "--vsync"},
-        {"--aspect", "4:3", "--capture", "out"},
+        {"--capture", "out", "--aspect", "5:4"},  // a capture's shape is one of the three too
     };
     for (const auto& args : bad) {
         CommandLine c;
@@ -173,6 +173,12 @@ TEST(CommandLine, DisplayOptionsChooseTheDisplayWithoutTheDialog) {
     ASSERT_TRUE(Parse({"--capture", "out", "--size", "320x180"}, &c, &error));
     EXPECT_FALSE(c.displayOptions.Given());
     EXPECT_EQ(c.captureOptions.width, 320);
+    // --aspect captures what a monitor of that shape shows; the size stays the capture's.
+    ASSERT_TRUE(Parse({"--capture", "out", "--size", "1024x768", "--aspect", "4:3"}, &c, &error)) << error;
+    EXPECT_TRUE(c.capture);
+    EXPECT_EQ(c.displayOptions.aspectIndex, 0);
+    EXPECT_FALSE(c.displayOptions.sizeGiven);
+    EXPECT_EQ(c.captureOptions.height, 768);
 }
 
 TEST(CommandLine, FromOpensThePlayingShowAndDataNamesTheAssetFolder) {

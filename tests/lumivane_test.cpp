@@ -19,12 +19,16 @@ TEST(RgbSplit, StrengthFollowsTheTargetExponentially) {
 }
 
 TEST(ViewValues, LetterboxingAndScale) {
-    struct Case { float w, h; int aspect; float viewHeight, scaleX, scaleY; };
+    struct Case {
+        float w, h;
+        int aspect;
+        float viewHeight, scaleX, scaleY;
+    };
     const Case cases[] = {
-        {1024, 768, 0, 576, 0.8f, 0.8f},                  // "4:3": a 16:9 strip with bars
+        {1024, 768, 0, 576, 0.8f, 0.8f},  // "4:3": a 16:9 strip with bars
         {1280, 720, 1, 720, 1.0f, 1.0f},
         {1280, 720, 2, 720, 1.0f, 1.0f},
-        {1680, 1050, 2, 1050, 1.3125f, 1050.0f / 720.0f}, // stretched, no bars
+        {1680, 1050, 2, 1050, 1.3125f, 1050.0f / 720.0f},  // stretched, no bars
         {1920, 1080, 0, 607.5f, 1.5f, 607.5f / 720.0f},
     };
     for (const Case& c : cases) {
@@ -38,6 +42,6 @@ TEST(ViewValues, LetterboxingAndScale) {
         EXPECT_FLOAT_EQ(v.scaleX, c.scaleX);
         EXPECT_FLOAT_EQ(v.scaleY, c.scaleY);
         EXPECT_FLOAT_EQ(v.pixelRatio[0], 1.0f / c.w);
-        EXPECT_FLOAT_EQ(v.pixelRatio[1], 1.0f / c.h);
+        EXPECT_FLOAT_EQ(v.pixelRatio[1], 1.0f / c.viewHeight);  // a texel of the picture-sized targets
     }
 }
