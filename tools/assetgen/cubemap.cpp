@@ -38,6 +38,12 @@ static float Panel(float x, float y, float z, float cx, float cy, float cz, floa
     return ea * eb;
 }
 
+// 0 below 0.3, 1 above 0.8, smooth in between.
+static float SoftStep(float v) {
+    const float t = std::clamp((v - 0.3f) / 0.5f, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
 Rgba EnvironmentColour(float x, float y, float z) {
     // Base: dark blue above, near black below, a bright thin horizon.
     const float up = std::clamp(y, -1.0f, 1.0f);
@@ -65,6 +71,16 @@ Rgba EnvironmentColour(float x, float y, float z) {
         const float bounce = std::pow(-y, 3.0f);
         r += 0.01f * bounce, g += 0.025f * bounce, b += 0.035f * bounce;
     }
+    // Broad fill: a large soft backdrop behind the subject (-z) and a pale
+    // floor (-y), each fading in as the direction's -z (or -y) goes from 0.3
+    // to 0.8. The voxel cloud lights its lumpy normals with this map and
+    // reads as a shape only where wide regions are bright; the narrow panels
+    // alone left it black. The chrome meshes see the backdrop at grazing
+    // rims and the floor on downward faces: the head's front keeps the dark
+    // studio and its highlights; the hand, mostly seen edge-on, turns a
+    // lighter silver.
+    const float fill = 0.9f * SoftStep(-z) + 0.6f * SoftStep(-y);
+    r += 0.85f * fill, g += 0.95f * fill, b += 1.0f * fill;
     return {r, g, b, 1.0f};
 }
 
