@@ -1,7 +1,8 @@
 #pragma once
 // The reflection environment: a dark studio lit by cold panels and one red
-// strip, seen from the camera (the show looks it up with view-space
-// reflection vectors, so the lights stay put relative to the viewer).
+// strip over a soft backdrop and a pale floor, seen from the camera (the
+// show looks it up with view-space reflection vectors, so the lights stay
+// put relative to the viewer).
 #include <cstdint>
 #include <vector>
 
