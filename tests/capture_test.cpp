@@ -797,14 +797,18 @@ TEST(Capture, AnEncoderThatStallsOrWritesNothingCannotHoldTheCapture) {
             return std::string(p && std::fgets(path, sizeof path, p.get()) ? path : "");
         }();
         const std::string bin = (dir / "bin").string() + ":" + std::getenv("PATH");
-        pid_t pid =
-            StartLumivane(dir, {"--capture", "show.mp4", "--size", "160x90", "--to", c.stop ? "200" : "0.5"}, [&] {
+        // A stopped case draws frames of 1280x720: one (1.4 MB as YUV) is more
+        // than the pipe holds, so the writer is blocked from the first frame
+        // on, however slowly a busy machine draws.
+        pid_t pid = StartLumivane(
+            dir, {"--capture", "show.mp4", "--size", c.stop ? "1280x720" : "160x90", "--to", c.stop ? "200" : "0.5"},
+            [&] {
                 setenv("REAL_FFMPEG", real.substr(0, real.find('\n')).c_str(), 1);
                 setenv("PATH", bin.c_str(), 1);
             });
         if (c.stop) {
             ASSERT_TRUE(WaitForFile(dir / "started", 60));
-            sleep(5);  // by now the pipe is full, or soon will be
+            sleep(5);  // by now the writer waits on the full pipe
             kill(pid, SIGTERM);
         }
         EXPECT_EQ(WaitForExit(pid, 90), 1);
