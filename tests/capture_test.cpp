@@ -26,6 +26,7 @@
 #include "assets/asset_source.h"
 #include "assets/music_decoder.h"
 #include "assets/resources.h"
+#include "tests/sanitized.h"
 #include "timeline/effect.h"
 
 namespace fs = std::filesystem;
@@ -727,9 +728,11 @@ TEST(Capture, ALimitOfTheSystemEndsTheCaptureInGoodOrder) {
          nullptr, 1, "No space left on device"},
         // llvmpipe waits forever for drawing threads it cannot start: it
         // draws on the main thread here, as everything else then does.
+        // LeakSanitizer's check at exit needs a thread of its own too.
         {"ulimit -u", nullptr,
          [] {
              setenv("LP_NUM_THREADS", "0", 1);
+             if (kSanitized) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
              LowerLimit(RLIMIT_NPROC, 0);
          },
          0, "cannot start the frame writer's thread"},

@@ -13,25 +13,10 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/sanitized.h"
 #include "tests/x_fixtures.h"
 
 namespace fs = std::filesystem;
-
-// The sanitizer build cannot run some cases: AddressSanitizer reserves
-// terabytes of shadow memory at start (no ulimit -v), LeakSanitizer needs
-// /proc, and its leak check reports the dynamic loader's own allocations
-// when the program is started through the loader by name.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 namespace {
 

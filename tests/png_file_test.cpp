@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/png_file.h"
+#include "tests/sanitized.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,7 @@ TEST(PngFile, AFailedFrameSaysWhyAndLeavesNoPartFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.littleMemory && kSanitized) continue;  // its allocator ends the process instead
         std::vector<uint8_t> rgba(static_cast<size_t>(c.width) * c.height * 4, 0x5A);
         // In a child: the limit must not reach the tests that follow.
         int fds[2];

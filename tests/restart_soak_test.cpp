@@ -20,13 +20,7 @@
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMIVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMIVANE_ASAN 1
-#endif
-#endif
+#include "tests/sanitized.h"
 #ifdef LUMIVANE_ASAN
 #include <sanitizer/allocator_interface.h>
 #endif

@@ -223,9 +223,11 @@ speed_case() {
     play_from_100 || return 1
     sleep 1
 
-    # P: three seconds of pause, in which nothing moves and nothing sounds.
+    # P: four seconds of pause, in which nothing moves and nothing sounds
+    # (from a second and a half on, by when the slowest build has drawn the
+    # frame that saw the key).
     tap "$wid" p
-    sleep 0.5
+    sleep 1.5
     size=$(stat -c %s "$dir/sound.raw")
     grab "$wid" "$dir/a.raw" || { fail "no screenshot"; return 1; }
     sleep 2
