@@ -148,19 +148,20 @@ dialog_case() {
 # hex FILE SKIP COUNT: COUNT bytes of FILE from SKIP on, as one line of hex.
 hex() { od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
 
-# play_from_100: opens the show in a window at 100 s with SDL's disk sound
+# play_from T: opens the show in a window at T s with SDL's disk sound
 # driver, which writes what is heard to sound.raw, and waits until the music
-# of 100.05 s is heard. Sets `wid`, and `heard_at` to the byte of sound.raw
+# of T + 0.05 s is heard. Sets `wid`, and `heard_at` to the byte of sound.raw
 # where that music starts.
-play_from_100() {
-    local ref
+play_from() {
+    local ref to
+    to=$(awk -v t="$1" 'BEGIN { print t + 0.1 }')
     # Words for the laser and the scroller, so that they have nothing to say.
     printf 'JUMP\n' >"$dir/laser.txt"
     printf ' JUMP AROUND\n' >"$dir/scroller.txt"
-    # The sound a 60 fps capture has at 100 s: what a jump there plays first.
+    # The sound a 60 fps capture has at T: what a jump there plays first.
     (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$lumivane" \
-        --capture ref --size 16x16 --from 100 --to 100.1 2>>"$dir/stderr") || { fail "no reference capture"; return 1; }
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw" start --window --size 640x360 --from 100
+        --capture ref --size 16x16 --from "$1" --to "$to" 2>>"$dir/stderr") || { fail "no reference capture"; return 1; }
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw" start --window --size 640x360 --from "$1"
     wid=$(find_window "$show_title") || { fail "no window appeared"; return 1; }
     # 2 KiB of the reference's sound, 0.05 s in, somewhere in what was heard.
     ref=$(hex "$dir/ref/audio.wav" 8864 2048)
@@ -173,14 +174,14 @@ play_from_100() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$heard_at" ] || { fail "the music did not play from 100 s"; return 1; }
+    [ -n "$heard_at" ] || { fail "the music did not play from $1 s"; return 1; }
     heard_at=$((heard_at / 2))
 }
 
 jump_case() {
     case=jump
     local wid heard_at
-    play_from_100 || return 1
+    play_from 100 || return 1
     for key in Next Next Prior Home; do
         tap "$wid" "$key"
         sleep 1
@@ -220,8 +221,13 @@ stopped_at() { sed -n 's/^lumivane: SIGTERM stopped the show at \([0-9.]*\) s.*/
 speed_case() {
     case=speed
     local wid heard_at size level_a level_b t expected heard pause silent fast
-    play_from_100 || return 1
-    sleep 1
+    # Inside a stretch of the scroller without a cut (100.57 s to 103.31 s):
+    # a pause in the first frame of a shot holds that shot's first step of
+    # its fade in from black, which is the picture of that moment but tells
+    # nothing. On a slow build (the sanitizers') a frame can take half a
+    # second, so the pause comes well before the next cut.
+    play_from 101 || return 1
+    sleep 0.3
 
     # P: four seconds of pause, in which nothing moves and nothing sounds
     # (from a second and a half on, by when the slowest build has drawn the
@@ -242,7 +248,9 @@ speed_case() {
     tap "$wid" p
 
     # Space held for two seconds: silent, and the show moves four times as far.
-    sleep 0.5
+    # (A second and a half of music first, so that the two silences stay two
+    # however slowly the frames come.)
+    sleep 1.5
     local down up
     xdotool keydown --window "$wid" space
     down=$(date +%s.%N)
@@ -254,7 +262,7 @@ speed_case() {
     expect_exit || return 1
     t=$(stopped_at)
     [ -n "$t" ] || { fail "no line saying where the show stopped"; return 1; }
-    # The sound device's clock: what it took from 100.05 s on, with the
+    # The sound device's clock: what it took from 101.05 s on, with the
     # pause and the fast-forward as its two silences. The show went on with
     # what was heard and stood still in the pause; while Space was held it
     # ran four times as fast as the wall clock. How long Space was held is
@@ -264,7 +272,7 @@ speed_case() {
     read -r heard pause silent _ <<<"$(silences "$dir/sound.raw" "$heard_at")"
     [ -n "$silent" ] || { fail "expected two silences, the pause and the fast-forward: $heard $pause"; return 1; }
     fast=$(awk -v a="$down" -v b="$up" 'BEGIN { print b - a }')
-    expected=$(awk -v h="$heard" -v p="$pause" -v s="$silent" -v f="$fast" 'BEGIN { print 100.05 + h - p - s + 4 * f }')
+    expected=$(awk -v h="$heard" -v p="$pause" -v s="$silent" -v f="$fast" 'BEGIN { print 101.05 + h - p - s + 4 * f }')
     awk -v t="$t" -v x="$expected" 'BEGIN { d = t - x; exit !(d > -1 && d < 1) }' ||
         { fail "stopped at $t s, expected $expected s (heard $heard s, paused $pause s, Space held $fast s)"; return 1; }
     if grep -v "SIGTERM stopped the show" "$dir/stderr" | grep -q "^lumivane:"; then fail "complaints on stderr"; return 1; fi
