@@ -2,8 +2,6 @@
 // where a jump lands, what it leaves untouched, and what its keys do.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,10 +18,9 @@
 #include "render/graphics_device.h"
 #include "tests/allocation_counter.h"
 #include "tests/gpu_fixture.h"
+#include "tests/show_folder.h"
 #include "timeline/active_effects.h"
 #include "timeline/timeline.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,12 +29,7 @@ namespace {
 class JumpsInShow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lumivane_jumps_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        for (const char* text : {"laser.txt", "scroller.txt"})
-            fs::copy_file(fs::path(LUMIVANE_SOURCE_DIR) / text, dir / text, fs::copy_options::overwrite_existing);
-        previous = fs::current_path();
-        fs::current_path(dir);
+        folder.Enter("jumps");
         ASSERT_TRUE(GpuFixture::Start(64, 36, 1));
         ASSERT_TRUE(Music::Init(true));
         TheLumivane().Init();
@@ -45,8 +37,7 @@ protected:
     void TearDown() override {
         TheLumivane().Shutdown();
         Music::Shutdown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        folder.Leave();
     }
 
     static void JumpTo(float target) {
@@ -55,7 +46,7 @@ protected:
         EXPECT_FALSE(::Jumps::Active());
     }
 
-    fs::path dir, previous;
+    ShowFolder folder;
 };
 
 // What a jump must land on: the drawn frame and the state behind it.

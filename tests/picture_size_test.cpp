@@ -4,10 +4,8 @@
 // The pictures are shrunk to a common size and compared there.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,9 +14,8 @@
 #include "assets/music.h"
 #include "render/graphics_device.h"
 #include "tests/gpu_fixture.h"
+#include "tests/show_folder.h"
 #include "timeline/show_times.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -119,18 +116,12 @@ const Display kDisplays[] = {
 class PictureSize : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lumivane_picture_size_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        for (const char* text : {"laser.txt", "scroller.txt"})
-            fs::copy_file(fs::path(LUMIVANE_SOURCE_DIR) / text, dir / text, fs::copy_options::overwrite_existing);
-        previous = fs::current_path();
-        fs::current_path(dir);
+        folder.Enter("picture_size");
         ASSERT_TRUE(Music::Init(true));
     }
     void TearDown() override {
         Music::Shutdown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        folder.Leave();
     }
 
     // Every shot at this display, shrunk.
@@ -151,7 +142,7 @@ protected:
         return shots;
     }
 
-    fs::path dir, previous;
+    ShowFolder folder;
 };
 
 }  // namespace

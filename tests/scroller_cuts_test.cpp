@@ -3,9 +3,7 @@
 // soundtrack accents.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,12 +12,11 @@
 #include "assets/music.h"
 #include "effects/meta_writer.h"
 #include "tests/gpu_fixture.h"
+#include "tests/show_folder.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
 #include "timeline/show_times.h"
 #include "timeline/timeline.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,12 +25,7 @@ namespace {
 class ScrollerInShow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lumivane_cuts_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        for (const char* text : {"laser.txt", "scroller.txt"})
-            fs::copy_file(fs::path(LUMIVANE_SOURCE_DIR) / text, dir / text, fs::copy_options::overwrite_existing);
-        previous = fs::current_path();
-        fs::current_path(dir);
+        folder.Enter("cuts");
         ASSERT_TRUE(GpuFixture::Start(64, 36, 1));
         ASSERT_TRUE(Music::Init(true));
         TheLumivane().Init();
@@ -41,11 +33,10 @@ protected:
     void TearDown() override {
         TheLumivane().Shutdown();
         Music::Shutdown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        folder.Leave();
     }
 
-    fs::path dir, previous;
+    ShowFolder folder;
 };
 
 CMetaWriter* ActiveScroller() { return static_cast<CMetaWriter*>(ActiveEffectList::FindClass(kMetaWriter)); }

@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -20,12 +19,11 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "tests/gpu_fixture.h"
+#include "tests/show_folder.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
 #include "timeline/show_times.h"
 #include "timeline/timeline.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,12 +46,7 @@ double MeanLevel() {
 class ShowSpeedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lumivane_speed_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        for (const char* text : {"laser.txt", "scroller.txt"})
-            fs::copy_file(fs::path(LUMIVANE_SOURCE_DIR) / text, dir / text, fs::copy_options::overwrite_existing);
-        previous = fs::current_path();
-        fs::current_path(dir);
+        folder.Enter("speed");
         ASSERT_TRUE(GpuFixture::Start(64, 36, 1));
         if (!Music::Init(false)) GTEST_SKIP() << "no sound device";
         FrameTimer::SetCounter(ReadCounter, kFps);
@@ -65,8 +58,7 @@ protected:
         Music::Shutdown();
         FrameTimer::Clock().paused = false;
         FrameTimer::SetCounter(Platform::GetCounter, Platform::GetCounterFrequency());
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        folder.Leave();
     }
 
     // Opens the show at `target` as --from does, music and all.
@@ -95,7 +87,7 @@ protected:
 
     static float Now() { return TheLumivane().timeline.demoTime; }
 
-    fs::path dir, previous;
+    ShowFolder folder;
 };
 
 // Paused a second before a cut: while twice that much real time runs on,

@@ -3,18 +3,15 @@
 // every shot, not only as black behind the overlay.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
 #include <string>
 
 #include "app/jumps.h"
 #include "app/lumivane.h"
 #include "assets/music.h"
 #include "tests/gpu_fixture.h"
+#include "tests/show_folder.h"
 #include "timeline/show_times.h"
 #include "timeline/timeline.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,12 +20,7 @@ namespace {
 class VoxelCloudInShow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lumivane_voxel_art_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        for (const char* text : {"laser.txt", "scroller.txt"})
-            fs::copy_file(fs::path(LUMIVANE_SOURCE_DIR) / text, dir / text, fs::copy_options::overwrite_existing);
-        previous = fs::current_path();
-        fs::current_path(dir);
+        folder.Enter("voxel_art");
         ASSERT_TRUE(GpuFixture::Start(kWidth, kHeight, 1));
         ASSERT_TRUE(Music::Init(true));
         TheLumivane().Init();
@@ -36,12 +28,11 @@ protected:
     void TearDown() override {
         TheLumivane().Shutdown();
         Music::Shutdown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        folder.Leave();
     }
 
     static constexpr int kWidth = 320, kHeight = 180;
-    fs::path dir, previous;
+    ShowFolder folder;
 };
 
 // Mean BT.709 luma (0..1) of the central 40% x 40% of the picture: the

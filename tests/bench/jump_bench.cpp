@@ -9,8 +9,6 @@
 //     SDL_VIDEODRIVER=offscreen build/tests/lumivane_bench --benchmark_filter=Show
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <filesystem>
 #include <string>
 
 #include "app/jumps.h"
@@ -19,11 +17,10 @@
 #include "platform/gpu.h"
 #include "tests/bench/bench_common.h"
 #include "tests/gpu_fixture.h"
+#include "tests/show_folder.h"
 #include "timeline/show_times.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The show at 1280 x 720 with its music on the virtual clock and its words
 // (laser.txt, scroller.txt) in a working folder of its own, rewound to its
@@ -32,22 +29,16 @@ class Show {
 public:
     bool Start() {
         if (!GpuFixture::Start(1280, 720, 1) || !Music::Init(true)) return false;
-        dir = fs::temp_directory_path() / ("lumivane_bench_show_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        for (const char* text : {"laser.txt", "scroller.txt"})
-            fs::copy_file(fs::path(LUMIVANE_SOURCE_DIR) / text, dir / text, fs::copy_options::overwrite_existing);
-        previous = fs::current_path();
-        fs::current_path(dir);
+        folder.Enter("bench_show");
         TheLumivane().Init();
         TheLumivane().Rewind();
         return true;
     }
     ~Show() {
-        if (dir.empty()) return;
+        if (!folder.Entered()) return;
         TheLumivane().Shutdown();
         Music::Shutdown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        folder.Leave();
     }
     // Frames until the timeline reaches `time`; returns how many.
     static long RunTo(float time, bool draw) {
@@ -58,7 +49,7 @@ public:
     }
 
 private:
-    fs::path dir, previous;
+    ShowFolder folder;
 };
 
 void ShowFastForwardTo150s(benchmark::State& state) {
