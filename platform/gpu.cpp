@@ -254,6 +254,7 @@ void Release(Surface* surface) {
 
 unsigned SurfaceWidth(const Surface* surface) { return surface ? surface->width : 0; }
 unsigned SurfaceHeight(const Surface* surface) { return surface ? surface->height : 0; }
+bool IsBackBuffer(const Surface* surface) { return surface && !surface->owner; }
 
 // ---- Render states -----------------------------------------------------
 

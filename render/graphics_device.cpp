@@ -181,6 +181,13 @@ const ViewValues& View() { return s_view; }
 
 float GetLetterboxHeight() { return (DisplaySettings::Get().windowHeight - s_view.viewHeight) * 0.5f; }
 
+float LayoutTop() {
+    Gpu::Surface* target = Gpu::GetRenderTarget();
+    const bool backBuffer = Gpu::IsBackBuffer(target);
+    Gpu::Release(target);
+    return backBuffer ? GetLetterboxHeight() : 0.0f;
+}
+
 void SetFade(uint8_t level) { s_fadeLevel = level; }
 uint8_t GetFade() { return s_fadeLevel; }
 uint32_t* GetClearColour() { return &s_clearColour; }
@@ -233,9 +240,10 @@ void PrintText(FontHolder* font, const Vector2* position, uint32_t colour, const
     va_end(args);
     if (length < 0) return;
     size_t used = static_cast<size_t>(length) < sizeof s_text ? static_cast<size_t>(length) : sizeof s_text - 1;
+    const float top = LayoutTop();
     DrawTextFont(font->font, s_text, used, static_cast<int>(position->x * s_view.scaleX),
-                 static_cast<int>(position->y * s_view.scaleY), static_cast<int>(s_view.viewWidth),
-                 static_cast<int>(s_view.viewHeight), colour);
+                 static_cast<int>(top + position->y * s_view.scaleY), static_cast<int>(s_view.viewWidth),
+                 static_cast<int>(top + s_view.viewHeight), colour);
 }
 
 }  // namespace GraphicsDevice

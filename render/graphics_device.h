@@ -50,6 +50,11 @@ void Present();                // fade overlay, then present
 
 const ViewValues& View();
 float GetLetterboxHeight();  // one bar: (windowHeight - viewHeight) / 2
+// Where layout y = 0 lands on the current render target, in pixels. The
+// 1280x720 layout is the picture: a picture-sized target starts with it, and
+// on the back buffer it starts below the top letterbox bar, so overlays drawn
+// over the finished frame sit on the picture at any window shape.
+float LayoutTop();
 
 void SetFade(uint8_t level);  // alpha of the black overlay at present
 uint8_t GetFade();

@@ -32,7 +32,7 @@ struct Rect {
 // Layout units to pixels.
 Rect LayoutRect(const Vector2* position, const Vector2* size) {
     const ViewValues& v = GraphicsDevice::View();
-    float x0 = position->x * v.scaleX, y0 = position->y * v.scaleY;
+    float x0 = position->x * v.scaleX, y0 = GraphicsDevice::LayoutTop() + position->y * v.scaleY;
     return {x0, y0, x0 + size->x * v.scaleX, y0 + size->y * v.scaleY};
 }
 
@@ -224,7 +224,7 @@ void DrawRotatedQuad(Texture* texture, const Vector2* position, const Vector2* s
     if (!Usable(texture) || !position || !size) return;
     const ViewValues& view = GraphicsDevice::View();
     float cx = (position->x + size->x * 0.5f) * view.scaleX;
-    float cy = (position->y + size->y * 0.5f) * view.scaleY;
+    float cy = GraphicsDevice::LayoutTop() + (position->y + size->y * 0.5f) * view.scaleY;
     float hx = size->x * view.scaleX * 0.5f, hy = size->y * view.scaleY * 0.5f;
     float c = std::cos(angle), s = std::sin(angle);
     // Corner offsets in strip order, and the texture corner each one shows.

@@ -88,13 +88,14 @@ TEST_F(SyncTest, TheCursorStaysOnTheBinsAndSetsTheBand) {
 }
 
 // The markers stand 512 layout units up from the bottom of the 1280 x 720
-// layout at every window size and shape (overlays use the 2D layer's layout,
-// which starts at the window's top), and nothing reaches below it.
+// layout at every window size and shape; on a letterboxed window the layout
+// is the picture between the bars, and nothing reaches into either bar.
 TEST_F(SyncTest, F2ShowsTheBandMarkersInLayoutUnitsAtAnySize) {
     const struct {
         int width, height, aspect;
         float scale;  // pixels per layout unit
-    } sizes[] = {{1280, 720, 1, 1.0f}, {1920, 1080, 1, 1.5f}, {1024, 768, 0, 0.8f}};
+        int top;      // the top bar's height
+    } sizes[] = {{1280, 720, 1, 1.0f, 0}, {1920, 1080, 1, 1.5f, 0}, {1024, 768, 0, 0.8f, 96}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         ASSERT_TRUE(GpuFixture::Start(static_cast<float>(size.width), static_cast<float>(size.height), size.aspect));
@@ -109,7 +110,7 @@ TEST_F(SyncTest, F2ShowsTheBandMarkersInLayoutUnitsAtAnySize) {
         };
         // A layout point as the pixel it lands on.
         auto at = [&](const GpuFixture::Image& image, float x, float y) {
-            return image.At(static_cast<int>(x * size.scale), static_cast<int>(y * size.scale));
+            return image.At(static_cast<int>(x * size.scale), size.top + static_cast<int>(y * size.scale));
         };
         frame(false);
         GpuFixture::Image hidden = GpuFixture::ReadBackBuffer();
@@ -123,9 +124,11 @@ TEST_F(SyncTest, F2ShowsTheBandMarkersInLayoutUnitsAtAnySize) {
         EXPECT_EQ(at(shown, 19, 204), 0xFF000000u);
         EXPECT_EQ(at(shown, 1, 600), 0xFFFF00FFu);  // the cursor over the first-bin marker at 0
         EXPECT_EQ(at(shown, 40, 600), 0xFF000000u);
-        // Below the layout (the bars of a 4:3 window): nothing.
-        if (size.height > 720 * size.scale) {
+        // The bars of a 4:3 window: nothing, above the picture or below it.
+        if (size.top > 0) {
+            EXPECT_EQ(shown.At(static_cast<int>(19 * size.scale), size.top - 4), 0xFF000000u);
             EXPECT_EQ(shown.At(static_cast<int>(19 * size.scale), size.height - 4), 0xFF000000u);
+            EXPECT_EQ(shown.At(static_cast<int>(19 * size.scale), size.height - size.top - 1), 0xFF00FFFFu);
         }
         frame(false);
         frame(true);
