@@ -20,10 +20,6 @@
 
 #include "core/maths.h"
 
-namespace Gpu {
-class Effect;
-}
-
 // A point source: field strength / distance^2. Strength <= 0 adds nothing.
 struct Metaball {
     Vector3 position;
@@ -118,17 +114,6 @@ public:
     // A ball whose start cell falls outside the grid (a coordinate below -1
     // or at 1 - cellSize and above) is skipped rather than walked from.
     void Polygonise();
-
-    // Draws the mesh with the effect's current technique and parameters
-    // (every pass), after queueing the grid cube's twelve edges as lines of
-    // 0x80ffffff when drawBox is set. Defined in render/metaball_draw.cpp,
-    // not in metaballs.cpp: it calls the device and Renderer2D, which belong
-    // to render/, and core/ may not include what lies above it.
-    void Draw(Gpu::Effect* effect, bool drawBox) const;
-    // The same draw for any mesh in this layout (the meta writer's frozen
-    // letters). Nothing is drawn for a null effect or fewer than 3 indices.
-    static void DrawMesh(Gpu::Effect* effect, const MetaVertex* vertices, int vertexCount, const uint16_t* indices,
-                         int indexCount);
 
     // The mesh of the last Polygonise: a triangle list.
     const MetaVertex* Vertices() const { return m_vertices.data(); }

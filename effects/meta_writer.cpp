@@ -17,6 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
+#include "render/metaball_draw.h"
 #include "render/renderer_2d.h"
 #include "render/vertex_declarations.h"
 #include "timeline/show_levels.h"
@@ -384,15 +385,14 @@ void CMetaWriter::DrawLetters() {
             draw();
         }
     };
-    drawWithShadow(nullptr, [&] { state.field->Draw(effect, false); });
+    drawWithShadow(nullptr, [&] { DrawMetaballField(*state.field, effect, false); });
     // The frozen letters, newest first, each one its width further left.
     for (int s = kMetaSlots - 1; s >= 0; --s) {
         const LetterMeshSlot& slot = state.slots[s];
         x -= slot.width / kWorldScale;
         if (slot.vertexCount == 0) continue;
         drawWithShadow(&slot, [&] {
-            MetaballField::DrawMesh(effect, slot.vertices.data(), slot.vertexCount, slot.indices.data(),
-                                    slot.indexCount);
+            DrawMetaMesh(effect, slot.vertices.data(), slot.vertexCount, slot.indices.data(), slot.indexCount);
         });
     }
 }

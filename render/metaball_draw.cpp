@@ -1,17 +1,14 @@
-// MetaballField's drawing. The field itself lives in core/ (it is maths), but
-// drawing needs the device's vertex declarations and Renderer2D's lines,
-// which belong to render/; core/ may not include render/, so the two
-// drawing members are declared in core/metaballs.h and defined here.
-#include "core/metaballs.h"
+#include "render/metaball_draw.h"
+
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
 #include "render/vertex_declarations.h"
 
-void MetaballField::Draw(Gpu::Effect* effect, bool drawBox) const {
+void DrawMetaballField(const MetaballField& field, Gpu::Effect* effect, bool drawBox) {
     if (drawBox) {
         // The twelve edges of the grid's cube, from -1 to N x cellSize - 1.
-        const float lo = -1.0f, hi = m_n * m_cellSize - 1.0f;
+        const float lo = -1.0f, hi = field.CellsPerAxis() * field.CellSize() - 1.0f;
         for (int axis = 0; axis < 3; ++axis) {
             for (int i = 0; i < 4; ++i) {
                 float a[3], b[3];
@@ -25,11 +22,11 @@ void MetaballField::Draw(Gpu::Effect* effect, bool drawBox) const {
             }
         }
     }
-    DrawMesh(effect, m_vertices.data(), m_vertexCount, m_indices.data(), m_indexCount);
+    DrawMetaMesh(effect, field.Vertices(), field.VertexCount(), field.Indices(), field.IndexCount());
 }
 
-void MetaballField::DrawMesh(Gpu::Effect* effect, const MetaVertex* vertices, int vertexCount, const uint16_t* indices,
-                             int indexCount) {
+void DrawMetaMesh(Gpu::Effect* effect, const MetaVertex* vertices, int vertexCount, const uint16_t* indices,
+                  int indexCount) {
     if (!effect || vertexCount <= 0 || indexCount < 3) return;
     Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosNormal));
     Gpu::ForEachPass(effect, [&] {
