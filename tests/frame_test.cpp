@@ -50,7 +50,11 @@ int LitPixels(const Image& image, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TEST(FinalPass, AtScaleZeroTheSceneIsCopiedExactlyBetweenTheBars) {
-    struct Case { float w, h; int aspect; int bar; };
+    struct Case {
+        float w, h;
+        int aspect;
+        int bar;
+    };
     const Case cases[] = {{320, 180, 1, 0}, {1024, 768, 0, 96}};  // "4:3": 1024 x 576 between bars
     for (const Case& c : cases) {
         ASSERT_TRUE(GpuFixture::Start(c.w, c.h, c.aspect));
@@ -171,7 +175,10 @@ TEST(FinalPass, BelowTheVisibleStrengthTheSplitGivesWayToThePlainCopy) {
 
 TEST(Present, FadeOverlayCoversTheWholeWindow) {
     ASSERT_TRUE(GpuFixture::Start(1024, 768, 0));
-    struct Case { uint8_t fade; uint32_t expected; };
+    struct Case {
+        uint8_t fade;
+        uint32_t expected;
+    };
     const Case cases[] = {{0, 0xFF4080C0}, {255, 0xFF000000}, {128, 0xFF20405F}};
     for (const Case& c : cases) {
         GraphicsDevice::Clear(0xFF4080C0);
@@ -181,7 +188,8 @@ TEST(Present, FadeOverlayCoversTheWholeWindow) {
         int wrong = 0;
         for (uint32_t p : image.pixels) {
             for (int shift = 0; shift < 24; shift += 8)
-                wrong += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((c.expected >> shift) & 0xFF)) > 1;
+                wrong += std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                  static_cast<int>((c.expected >> shift) & 0xFF)) > 1;
         }
         EXPECT_EQ(wrong, 0) << "fade " << int(c.fade) << ": corner " << std::hex << image.At(0, 0);
     }
@@ -189,8 +197,9 @@ TEST(Present, FadeOverlayCoversTheWholeWindow) {
 }
 
 TEST(Text, DrawsLinesOfTheCellHeightClippedToTheView) {
-    // 4:3 at 1024 x 768: a 1024 x 576 view between bars; text height
-    // trunc(0.8 * 24) = 19 pixels.
+    // 4:3 at 1024 x 768: a 1024 x 576 picture between bars of 96 rows; text
+    // height trunc(0.8 * 24) = 19 pixels. On the back buffer the layout is
+    // the picture, so text starts below the top bar.
     ASSERT_TRUE(GpuFixture::Start(1024, 768, 0));
     FontHolder* font = GraphicsDevice::GetFont();
     ASSERT_NE(font, nullptr);
@@ -199,7 +208,8 @@ TEST(Text, DrawsLinesOfTheCellHeightClippedToTheView) {
     GraphicsDevice::PrintText(font, &pos, 0xFFFFFFFF, "%s\n%s", "HH", "HH");
     Image image = GpuFixture::ReadBackBuffer();
     // Rows with ink: two runs, one cell height apart, starting at the
-    // position (80, 80 in pixels).
+    // position (80, 80 in pixels of the picture, row 176 of the window).
+    const int top = 96;
     std::vector<int> rows;
     for (int y = 0; y < image.height; ++y)
         if (LitPixels(image, 0, y, image.width, y + 1)) rows.push_back(y);
@@ -208,8 +218,8 @@ TEST(Text, DrawsLinesOfTheCellHeightClippedToTheView) {
     for (size_t i = 1; i < rows.size(); ++i)
         if (rows[i] != rows[i - 1] + 1) secondTop = rows[i];
     EXPECT_EQ(secondTop - firstTop, 19);
-    EXPECT_GE(firstTop, 80);
-    EXPECT_LT(firstTop, 80 + 8);
+    EXPECT_GE(firstTop, top + 80);
+    EXPECT_LT(firstTop, top + 80 + 8);
     EXPECT_EQ(LitPixels(image, 0, 0, 80, image.height), 0);  // left-aligned at x 80
     EXPECT_GT(LitPixels(image, 80, 0, 84, image.height), 0);
     // The colour's alpha: 75% grey-white over black stays below full.
@@ -219,14 +229,15 @@ TEST(Text, DrawsLinesOfTheCellHeightClippedToTheView) {
     for (uint32_t p : GpuFixture::ReadBackBuffer().pixels) brightest = std::max(brightest, GpuFixture::Red(p));
     EXPECT_NEAR(brightest, 96, 2);
 
-    // Near the bottom of the view the text is cut at row 576, above the bar:
-    // the descender of the p and the whole second line are lost.
+    // Near the bottom of the picture the text is cut at its last row (671),
+    // above the bottom bar: the descender of the p and the whole second line
+    // are lost.
     GraphicsDevice::Clear(0xFF000000);
     const Vector2 low(0, 700);
     GraphicsDevice::PrintText(font, &low, 0xFFFFFFFF, "Clipped\nClipped");
     image = GpuFixture::ReadBackBuffer();
-    EXPECT_GT(LitPixels(image, 0, 570, 1024, 576), 0);
-    EXPECT_EQ(LitPixels(image, 0, 576, 1024, 768), 0);
+    EXPECT_GT(LitPixels(image, 0, top + 570, 1024, top + 576), 0);
+    EXPECT_EQ(LitPixels(image, 0, top + 576, 1024, 768), 0);
 
     // However long the formatted text, it is cut at the buffer's size.
     std::string huge(5000, 'W');
