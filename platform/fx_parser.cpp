@@ -81,19 +81,29 @@ private:
                 ++m_p;
             } else if (std::isspace(static_cast<unsigned char>(*m_p))) {
                 ++m_p;
-            } else if (m_p + 1 < m_end && m_p[0] == '/' && m_p[1] == '/') {
-                while (m_p < m_end && *m_p != '\n') ++m_p;
-            } else if (m_p + 1 < m_end && m_p[0] == '/' && m_p[1] == '*') {
-                m_p += 2;
-                while (m_p + 1 < m_end && !(m_p[0] == '*' && m_p[1] == '/')) {
-                    if (*m_p == '\n') ++m_line;
-                    ++m_p;
-                }
-                m_p = m_p + 1 < m_end ? m_p + 2 : m_end;
-            } else {
+            } else if (!SkipComment()) {
                 break;
             }
         }
+    }
+
+    // Steps over a comment that starts here: a // comment up to its line's
+    // end (the line end stays), a /* */ comment to its close or the end of
+    // the text, counting its lines. False, without moving, elsewhere.
+    bool SkipComment() {
+        if (m_p + 1 >= m_end || m_p[0] != '/') return false;
+        if (m_p[1] == '/') {
+            while (m_p < m_end && *m_p != '\n') ++m_p;
+            return true;
+        }
+        if (m_p[1] != '*') return false;
+        m_p += 2;
+        while (m_p + 1 < m_end && !(m_p[0] == '*' && m_p[1] == '/')) {
+            if (*m_p == '\n') ++m_line;
+            ++m_p;
+        }
+        m_p = m_p + 1 < m_end ? m_p + 2 : m_end;
+        return true;
     }
 
     bool AtEnd() {
@@ -156,19 +166,9 @@ private:
         int depth = 1;
         while (m_p < m_end) {
             char c = *m_p;
+            if (SkipComment()) continue;
             if (c == '\n') {
                 ++m_line;
-            } else if (c == '/' && m_p + 1 < m_end && m_p[1] == '/') {
-                while (m_p < m_end && *m_p != '\n') ++m_p;
-                continue;
-            } else if (c == '/' && m_p + 1 < m_end && m_p[1] == '*') {
-                m_p += 2;
-                while (m_p + 1 < m_end && !(m_p[0] == '*' && m_p[1] == '/')) {
-                    if (*m_p == '\n') ++m_line;
-                    ++m_p;
-                }
-                m_p = m_p + 1 < m_end ? m_p + 2 : m_end;
-                continue;
             } else if (c == '{') {
                 ++depth;
             } else if (c == '}') {

@@ -183,6 +183,17 @@ static std::string FirstLine(const std::string& log) {
     return line.empty() ? "unknown error" : line;
 }
 
+// The first line of a shader's or a program's info log, fetched with the
+// pair of calls of its kind.
+template <typename GetValue, typename GetLog>
+static std::string FirstLineOfLog(GLuint object, GetValue getValue, GetLog getLog) {
+    GLint length = 0;
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, log.data());
+    return FirstLine(log.c_str());
+}
+
 static GLuint CompileShader(GLenum stage, const std::string& source, std::string* error) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -191,11 +202,7 @@ static GLuint CompileShader(GLenum stage, const std::string& source, std::string
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        *error = FirstLine(log.c_str());
+        *error = FirstLineOfLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -221,13 +228,7 @@ static GLuint Link(GLuint vertex, GLuint pixel, std::string* error) {
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        if (error) {
-            GLint length = 0;
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-            std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-            glGetProgramInfoLog(program, length, nullptr, log.data());
-            *error = FirstLine(log.c_str());
-        }
+        if (error) *error = FirstLineOfLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         return 0;
     }
