@@ -16,6 +16,8 @@ packages=(
   ffmpeg xvfb xauth xdotool libx11-dev
   # The sanitizer build and the fuzzers (scripts/sanitize.sh, scripts/fuzz.sh).
   clang-14 libclang-rt-14-dev
+  # The format check (scripts/check_format.sh).
+  clang-format-14 git
 )
 
 missing=()

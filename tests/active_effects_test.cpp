@@ -27,9 +27,8 @@ TEST_F(ActiveEffects, SortsByOrderKeepingInsertionOrderForEqualKeys) {
     Add("third-5", 5);
     Add("fourth-0", 0);
     ActiveEffectList::Tick(0.0f);
-    std::vector<std::string> expected = {
-        "update second-0", "render second-0", "update fourth-0", "render fourth-0",
-        "update first-5",  "render first-5",  "update third-5",  "render third-5"};
+    std::vector<std::string> expected = {"update second-0", "render second-0", "update fourth-0", "render fourth-0",
+                                         "update first-5",  "render first-5",  "update third-5",  "render third-5"};
     EXPECT_EQ(Journal(), expected);
 }
 
@@ -61,10 +60,9 @@ TEST_F(ActiveEffects, ChildrenRunAfterTheirParentAndLeaveWithRemoval) {
     other->children.push_back(child);
     ActiveEffectList::Add(child);  // owned by the list like any effect; order 0 sorts it before "other"
     ActiveEffectList::Tick(0.0f);
-    std::vector<std::string> expected = {
-        "update parent", "render parent", "update child", "render child",
-        "update child",  "render child",  "update other", "render other",
-        "update child",  "render child"};
+    std::vector<std::string> expected = {"update parent", "render parent", "update child", "render child",
+                                         "update child",  "render child",  "update other", "render other",
+                                         "update child",  "render child"};
     EXPECT_EQ(Journal(), expected);
 
     Journal().clear();

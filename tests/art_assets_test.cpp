@@ -25,8 +25,7 @@ namespace {
 
 const char kGlyphs[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?.-";
 
-std::vector<uint8_t> ReadBytes(const fs::path& path)
-{
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
@@ -40,14 +39,12 @@ struct Decoded {
     std::vector<uint8_t> rgba;
 };
 
-Decoded DecodeRgba(const std::vector<uint8_t>& bytes)
-{
+Decoded DecodeRgba(const std::vector<uint8_t>& bytes) {
     Decoded d;
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
-        return d;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return d;
     img.format = PNG_FORMAT_RGBA;
     d.rgba.resize(PNG_IMAGE_SIZE(img));
     if (png_image_finish_read(&img, nullptr, d.rgba.data(), 0, nullptr)) {
@@ -59,8 +56,7 @@ Decoded DecodeRgba(const std::vector<uint8_t>& bytes)
 }
 
 // ARGB texels as the show's loader hands them to the font scan.
-std::vector<uint32_t> Argb(const Decoded& d)
-{
+std::vector<uint32_t> Argb(const Decoded& d) {
     std::vector<uint32_t> t((size_t)d.w * d.h);
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = (uint32_t)d.rgba[i * 4 + 3] << 24 | d.rgba[i * 4] << 16 | d.rgba[i * 4 + 1] << 8 | d.rgba[i * 4 + 2];
@@ -77,8 +73,7 @@ struct PngSpec {
 
 class CatalogueTexture : public ::testing::TestWithParam<PngSpec> {};
 
-TEST_P(CatalogueTexture, HasTheCatalogueSizeAndColourType)
-{
+TEST_P(CatalogueTexture, HasTheCatalogueSizeAndColourType) {
     const PngSpec s = GetParam();
     const std::vector<uint8_t> bytes = ReadBytes(Generated(std::string("Textures/") + s.name));
     ASSERT_GE(bytes.size(), 33u) << s.name;
@@ -105,14 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n)
-            if (!std::isalnum((unsigned char)c))
-                c = '_';
+            if (!std::isalnum((unsigned char)c)) c = '_';
         return n;
     });
 
-TEST(ScreenPictures, ContentLiesInTheTopLeft1280x720)
-{
-    for (const char* name : {"tavorin_t3mission.png", "tavorin_t3logo.png", "tavorin_t3endscreen.png", "tavorin_t3loader.png"}) {
+TEST(ScreenPictures, ContentLiesInTheTopLeft1280x720) {
+    for (const char* name :
+         {"tavorin_t3mission.png", "tavorin_t3logo.png", "tavorin_t3endscreen.png", "tavorin_t3loader.png"}) {
         const Decoded d = DecodeRgba(ReadBytes(Generated(std::string("Textures/") + name)));
         ASSERT_EQ(d.w, 2048) << name;
         size_t lit = 0, outside = 0;
@@ -130,8 +124,7 @@ TEST(ScreenPictures, ContentLiesInTheTopLeft1280x720)
     }
 }
 
-TEST(ScrollerOverlay, MiddleIsClearAndTheFrameIsNot)
-{
+TEST(ScrollerOverlay, MiddleIsClearAndTheFrameIsNot) {
     const Decoded d = DecodeRgba(ReadBytes(Generated("Textures/tavorin_t3scrolleroverlay.png")));
     ASSERT_EQ(d.w, 2048);
     size_t opaqueMiddle = 0, marks = 0;
@@ -147,23 +140,23 @@ TEST(ScrollerOverlay, MiddleIsClearAndTheFrameIsNot)
     EXPECT_GT(marks, 1000u);
 }
 
-TEST(HudOverlays, AreMostlyTransparent)
-{
+TEST(HudOverlays, AreMostlyTransparent) {
     for (int i = 1; i <= 4; ++i) {
         const Decoded d = DecodeRgba(ReadBytes(Generated("Textures/t2_overlay" + std::to_string(i) + ".png")));
         ASSERT_EQ(d.w, 1024);
         size_t clear = 0;
-        for (size_t p = 0; p < (size_t)d.w * d.h; ++p)
-            clear += d.rgba[p * 4 + 3] < 40;
+        for (size_t p = 0; p < (size_t)d.w * d.h; ++p) clear += d.rgba[p * 4 + 3] < 40;
         EXPECT_GT(clear, (size_t)d.w * d.h * 6 / 10) << "overlay " << i;
     }
 }
 
 // ---------------------------------------------------------------------------
 
-TEST(GlyphStrips, BothFontsCutIntoEveryGlyph)
-{
-    struct Strip { const char* name; unsigned gap; };
+TEST(GlyphStrips, BothFontsCutIntoEveryGlyph) {
+    struct Strip {
+        const char* name;
+        unsigned gap;
+    };
     for (Strip s : {Strip{"laser_font.png", 0xFFFFFFFFu}, Strip{"meta_font.png", 12u}}) {
         const Decoded d = DecodeRgba(ReadBytes(Generated(std::string("Textures/") + s.name)));
         const std::vector<uint32_t> texels = Argb(d);
@@ -175,8 +168,7 @@ TEST(GlyphStrips, BothFontsCutIntoEveryGlyph)
     }
 }
 
-TEST(GlyphStrips, MetaLettersAreBallCloudsOfSensibleStrength)
-{
+TEST(GlyphStrips, MetaLettersAreBallCloudsOfSensibleStrength) {
     // Strength 255 / blue times the scroller's ball level 0.26; iso level 100.
     // A ball of strength s alone is a sphere of radius sqrt(s / 100): between
     // 0.04 and 0.12 letter units keeps neighbours merging into strokes
@@ -191,8 +183,7 @@ TEST(GlyphStrips, MetaLettersAreBallCloudsOfSensibleStrength)
         for (int r = 0; r < d.h; ++r)
             for (int q = 0; q < w; ++q) {
                 const uint8_t* p = &d.rgba[((size_t)r * d.w + x0 + q) * 4];
-                if (!p[3] || !p[2])
-                    continue;
+                if (!p[3] || !p[2]) continue;
                 ++balls;
                 const float radius = std::sqrt(255.0f / p[2] * 0.26f / 100.0f);
                 EXPECT_GT(radius, 0.04f) << *c;
@@ -207,11 +198,12 @@ TEST(GlyphStrips, MetaLettersAreBallCloudsOfSensibleStrength)
 
 // ---------------------------------------------------------------------------
 
-TEST(CubeMap, IsOneLevelDxt1CubeOf256)
-{
+TEST(CubeMap, IsOneLevelDxt1CubeOf256) {
     const std::vector<uint8_t> dds = ReadBytes(Generated("Textures/cubemap.dds"));
     ASSERT_EQ(dds.size(), 4u + 124u + 6u * 256u * 256u / 2u);
-    auto u32 = [&](size_t off) { return (uint32_t)dds[off] | dds[off + 1] << 8 | dds[off + 2] << 16 | (uint32_t)dds[off + 3] << 24; };
+    auto u32 = [&](size_t off) {
+        return (uint32_t)dds[off] | dds[off + 1] << 8 | dds[off + 2] << 16 | (uint32_t)dds[off + 3] << 24;
+    };
     EXPECT_EQ(std::memcmp(dds.data(), "DDS ", 4), 0);
     EXPECT_EQ(u32(4), 124u);
     EXPECT_EQ(u32(12), 256u);  // height
@@ -236,8 +228,7 @@ struct LoadedMesh {
 // gives back the file's coordinates, which the show uses as they are.
 const unsigned kFileFrame = aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder;
 
-void Load(LoadedMesh& m, const char* name, unsigned flags)
-{
+void Load(LoadedMesh& m, const char* name, unsigned flags) {
     const std::vector<uint8_t> bytes = ReadBytes(Generated(std::string("meshs/") + name));
     m.scene = aiImportFileFromMemory((const char*)bytes.data(), (unsigned)bytes.size(), flags, "x");
 }
@@ -249,8 +240,7 @@ struct MeshSpec {
 
 class CatalogueMesh : public ::testing::TestWithParam<MeshSpec> {};
 
-TEST_P(CatalogueMesh, LoadsWithTwoMaterialsNormalsAndTextureCoordinates)
-{
+TEST_P(CatalogueMesh, LoadsWithTwoMaterialsNormalsAndTextureCoordinates) {
     const MeshSpec s = GetParam();
     const std::vector<uint8_t> bytes = ReadBytes(Generated(std::string("meshs/") + s.name));
     ASSERT_GE(bytes.size(), 16u);
@@ -270,16 +260,18 @@ TEST_P(CatalogueMesh, LoadsWithTwoMaterialsNormalsAndTextureCoordinates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueMesh,
-                         ::testing::Values(MeshSpec{"t2_head.x", "xof 0303bzip0032"}, MeshSpec{"t2_hand.x", "xof 0303bin 0032"},
+                         ::testing::Values(MeshSpec{"t2_head.x", "xof 0303bzip0032"},
+                                           MeshSpec{"t2_hand.x", "xof 0303bin 0032"},
                                            MeshSpec{"head_cylinder.x", "xof 0303bzip0032"}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, std::strlen(info.param.name) - 2); });
+                         [](const auto& info) {
+                             return std::string(info.param.name).substr(0, std::strlen(info.param.name) - 2);
+                         });
 
 struct Tri {
     aiVector3D a, b, c;
 };
 
-std::vector<Tri> Triangles(const aiScene* s)
-{
+std::vector<Tri> Triangles(const aiScene* s) {
     std::vector<Tri> tris;
     for (unsigned i = 0; i < s->mNumMeshes; ++i) {
         const aiMesh* m = s->mMeshes[i];
@@ -292,24 +284,20 @@ std::vector<Tri> Triangles(const aiScene* s)
 }
 
 // Point inside a closed mesh: odd number of crossings along +x.
-bool Inside(const std::vector<Tri>& tris, aiVector3D p)
-{
+bool Inside(const std::vector<Tri>& tris, aiVector3D p) {
     int crossings = 0;
     for (const Tri& t : tris) {
         const aiVector3D e1 = t.b - t.a, e2 = t.c - t.a;
         const aiVector3D dir(1, 0.000123f, 0.000071f);
         const aiVector3D h = dir ^ e2;
         const float det = e1 * h;
-        if (std::fabs(det) < 1e-12f)
-            continue;
+        if (std::fabs(det) < 1e-12f) continue;
         const aiVector3D s = p - t.a;
         const float u = (s * h) / det;
-        if (u < 0 || u > 1)
-            continue;
+        if (u < 0 || u > 1) continue;
         const aiVector3D q = s ^ e1;
         const float v = (dir * q) / det;
-        if (v < 0 || u + v > 1)
-            continue;
+        if (v < 0 || u + v > 1) continue;
         crossings += (e2 * q) / det > 0;
     }
     return crossings & 1;
@@ -321,17 +309,32 @@ struct Move {
 
 // The shots' camera moves (world units) and their model: scale 0.01, then a
 // turn about y by the shot's progress.
-const Move kHead[3] = {
-    {{1.190495f, -0.011917f, -2.187366f}, {0.694038f, 0.068412f, -1.323029f}, {0.405927f, 0.571102f, -1.151742f}, {0.22594f, 0.571518f, -0.168073f}},
-    {{2.007254f, 1.846693f, -2.52433f}, {1.360902f, 1.39416f, -1.909966f}, {2.258186f, -0.683161f, 0.63423f}, {1.460778f, -0.203366f, 0.268255f}},
-    {{2.396076f, -0.741581f, 0.691191f}, {1.685693f, -0.288327f, 0.152751f}, {-1.30428f, 1.964177f, 1.603888f}, {-0.760859f, -0.358655f, -1.022478f}}};
-const Move kHand[3] = {
-    {{0.832891f, 1.656873f, -0.125157f}, {0.154025f, 0.968233f, -0.379947f}, {1.189862f, 3.015625f, -0.145092f}, {0.628706f, 2.291612f, -0.546227f}},
-    {{-0.073162f, -0.603807f, -0.663247f}, {0.145665f, 0.328389f, -0.374932f}, {0.269123f, 1.589486f, -1.826891f}, {0.358118f, 1.500005f, -0.834886f}},
-    {{1.370278f, 1.649916f, 0.006764f}, {0.527907f, 1.136118f, -0.155784f}, {0.076886f, 2.224231f, 0.580937f}, {0.003802f, 1.428875f, -0.020784f}}};
+const Move kHead[3] = {{{1.190495f, -0.011917f, -2.187366f},
+                        {0.694038f, 0.068412f, -1.323029f},
+                        {0.405927f, 0.571102f, -1.151742f},
+                        {0.22594f, 0.571518f, -0.168073f}},
+                       {{2.007254f, 1.846693f, -2.52433f},
+                        {1.360902f, 1.39416f, -1.909966f},
+                        {2.258186f, -0.683161f, 0.63423f},
+                        {1.460778f, -0.203366f, 0.268255f}},
+                       {{2.396076f, -0.741581f, 0.691191f},
+                        {1.685693f, -0.288327f, 0.152751f},
+                        {-1.30428f, 1.964177f, 1.603888f},
+                        {-0.760859f, -0.358655f, -1.022478f}}};
+const Move kHand[3] = {{{0.832891f, 1.656873f, -0.125157f},
+                        {0.154025f, 0.968233f, -0.379947f},
+                        {1.189862f, 3.015625f, -0.145092f},
+                        {0.628706f, 2.291612f, -0.546227f}},
+                       {{-0.073162f, -0.603807f, -0.663247f},
+                        {0.145665f, 0.328389f, -0.374932f},
+                        {0.269123f, 1.589486f, -1.826891f},
+                        {0.358118f, 1.500005f, -0.834886f}},
+                       {{1.370278f, 1.649916f, 0.006764f},
+                        {0.527907f, 1.136118f, -0.155784f},
+                        {0.076886f, 2.224231f, 0.580937f},
+                        {0.003802f, 1.428875f, -0.020784f}}};
 
-aiVector3D ToModel(aiVector3D world, float turn)
-{
+aiVector3D ToModel(aiVector3D world, float turn) {
     // Inverse of x' = x c - z s, z' = x s + z c, then undo the 0.01 scale.
     const float c = std::cos(turn), s = std::sin(turn);
     return aiVector3D(world.x * c + world.z * s, world.y, -world.x * s + world.z * c) * 100.0f;
@@ -339,8 +342,7 @@ aiVector3D ToModel(aiVector3D world, float turn)
 
 class MeshFraming : public ::testing::TestWithParam<int> {};
 
-TEST_P(MeshFraming, CameraStaysOutsideAndSeesTheModel)
-{
+TEST_P(MeshFraming, CameraStaysOutsideAndSeesTheModel) {
     const bool head = GetParam() < 3;
     const Move& move = head ? kHead[GetParam()] : kHand[GetParam() - 3];
     LoadedMesh m;
@@ -353,8 +355,7 @@ TEST_P(MeshFraming, CameraStaysOutsideAndSeesTheModel)
         const aiVector3D eye = move.endEye + (move.startEye - move.endEye) * k;
         const aiVector3D target = move.endTarget + (move.startTarget - move.endTarget) * k;
         EXPECT_FALSE(Inside(tris, ToModel(eye, progress))) << "camera inside the model at progress " << progress;
-        if (i != 0 && i != 10)
-            continue;
+        if (i != 0 && i != 10) continue;
         // At both ends of the move a good share of the surface is in view
         // (60 degree vertical field, 16:9) and in front of the near plane.
         const aiVector3D fwd = (target - eye).Normalize();
@@ -369,8 +370,7 @@ TEST_P(MeshFraming, CameraStaysOutsideAndSeesTheModel)
             const aiVector3D d = w - eye;
             const float z = d * fwd;
             ++total;
-            if (z > 0.1f && std::fabs(d * right) < z * t * 16 / 9 && std::fabs(d * up) < z * t)
-                ++visible;
+            if (z > 0.1f && std::fabs(d * right) < z * t * 16 / 9 && std::fabs(d * up) < z * t) ++visible;
         }
         EXPECT_GT(visible, total / 20) << "little of the model in view at progress " << progress;
     }
@@ -378,8 +378,7 @@ TEST_P(MeshFraming, CameraStaysOutsideAndSeesTheModel)
 
 INSTANTIATE_TEST_SUITE_P(HeadAndHandMoves, MeshFraming, ::testing::Range(0, 6));
 
-TEST(Meshes, ModelsHaveTheirExpectedSizeAndFacing)
-{
+TEST(Meshes, ModelsHaveTheirExpectedSizeAndFacing) {
     LoadedMesh head, hand, cylinder;
     Load(head, "t2_head.x", kFileFrame);
     Load(hand, "t2_hand.x", kFileFrame);
@@ -403,11 +402,9 @@ TEST(Meshes, ModelsHaveTheirExpectedSizeAndFacing)
     // The face looks towards -z: the eyes (the red subset) are in front.
     for (unsigned i = 0; i < head.scene->mNumMeshes; ++i) {
         const aiMesh* mesh = head.scene->mMeshes[i];
-        if (mesh->mMaterialIndex != 1)
-            continue;
+        if (mesh->mMaterialIndex != 1) continue;
         float z = 0;
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v)
-            z += mesh->mVertices[v].z / mesh->mNumVertices;
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) z += mesh->mVertices[v].z / mesh->mNumVertices;
         EXPECT_LT(z, -50.0f);
     }
     bounds(hand.scene, lo, hi);
@@ -422,8 +419,7 @@ TEST(Meshes, ModelsHaveTheirExpectedSizeAndFacing)
     EXPECT_GT(radius * 0.2f, 0.3f);
 }
 
-TEST(Meshes, FacesWindCounterClockwiseSeenFromOutside)
-{
+TEST(Meshes, FacesWindCounterClockwiseSeenFromOutside) {
     // The show culls clockwise triangles: in the file's coordinates the
     // right-hand normal of every face must point away from the inside.
     LoadedMesh cylinder;
@@ -439,8 +435,7 @@ TEST(Meshes, FacesWindCounterClockwiseSeenFromOutside)
     EXPECT_EQ(outward, total);
 }
 
-TEST(AoMaps, ArePaletteGreysWithRealOcclusion)
-{
+TEST(AoMaps, ArePaletteGreysWithRealOcclusion) {
     for (const char* name : {"head_AO.png", "hand_AO.png"}) {
         const Decoded d = DecodeRgba(ReadBytes(Generated(std::string("Textures/") + name)));
         ASSERT_GT(d.w, 0) << name;
@@ -451,8 +446,7 @@ TEST(AoMaps, ArePaletteGreysWithRealOcclusion)
             EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << name << ": the shader reads red only";
             sum += p[0];
             dark += p[0] < 128;
-            if (p[0] != p[1])
-                break;
+            if (p[0] != p[1]) break;
         }
         const double mean = sum / n / 255.0;
         EXPECT_GT(mean, 0.45) << name;
@@ -463,17 +457,14 @@ TEST(AoMaps, ArePaletteGreysWithRealOcclusion)
 
 // ---------------------------------------------------------------------------
 
-std::vector<std::string> Lines(const fs::path& path)
-{
+std::vector<std::string> Lines(const fs::path& path) {
     std::ifstream f(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(f, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(f, line);) lines.push_back(line);
     return lines;
 }
 
-TEST(ShowText, LaserLinesFitTheFontAndTheScreen)
-{
+TEST(ShowText, LaserLinesFitTheFontAndTheScreen) {
     const Decoded d = DecodeRgba(ReadBytes(Generated("Textures/laser_font.png")));
     const std::vector<uint32_t> texels = Argb(d);
     float widths[256], offsets[256];
@@ -491,8 +482,7 @@ TEST(ShowText, LaserLinesFitTheFontAndTheScreen)
     }
 }
 
-TEST(ShowText, ScrollerTextUsesOnlyGlyphsAndSpaces)
-{
+TEST(ShowText, ScrollerTextUsesOnlyGlyphsAndSpaces) {
     std::ifstream f(fs::path(LUMIVANE_SOURCE_DIR) / "scroller.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_GT(text.size(), 200u);
@@ -503,8 +493,7 @@ TEST(ShowText, ScrollerTextUsesOnlyGlyphsAndSpaces)
 
 // ---------------------------------------------------------------------------
 
-TEST(Generator, TwoRunsWriteIdenticalBytes)
-{
+TEST(Generator, TwoRunsWriteIdenticalBytes) {
     const fs::path tmp = fs::temp_directory_path() / ("lumivane_assetgen_" + std::to_string(::getpid()));
     const std::string cmd = std::string("\"") + LUMIVANE_ASSETGEN + "\" --out \"" + tmp.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

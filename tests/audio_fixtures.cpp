@@ -1,9 +1,9 @@
 #include "tests/audio_fixtures.h"
 
+#include <vorbis/vorbisenc.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vorbis/vorbisenc.h>
 
 std::vector<uint8_t> MakeOggTone(float hz, float seconds, int rate, int channels, float amplitude) {
     std::vector<uint8_t> out;
@@ -79,13 +79,13 @@ std::vector<uint8_t> MakeModule() {
     sample[24] = 0;                 // finetune
     sample[25] = 64;                // volume
     sample[26] = 0;
-    sample[27] = 0;                 // loop start
+    sample[27] = 0;  // loop start
     sample[28] = 0;
     sample[29] = sampleLength / 2;  // loop length: the whole sample loops
     size_t at = 20 + 31 * 30;
-    mod[at] = 1;       // one order
+    mod[at] = 1;  // one order
     mod[at + 1] = 127;
-    mod[at + 2] = 0;   // order 0 plays pattern 0
+    mod[at + 2] = 0;  // order 0 plays pattern 0
     std::memcpy(mod.data() + at + 2 + 128, "M.K.", 4);
     uint8_t* pattern = mod.data() + at + 2 + 128 + 4;
     // Row 0, channel 0: sample 1 at period 428 (C-2).

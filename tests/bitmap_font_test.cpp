@@ -63,7 +63,10 @@ protected:
 }  // namespace
 
 TEST_F(BitmapFontTest, CreateCutsTheStripByTheGapLimit) {
-    struct Case { unsigned gapLimit; float widthA, offsetA, widthB, offsetB; };
+    struct Case {
+        unsigned gapLimit;
+        float widthA, offsetA, widthB, offsetB;
+    };
     const Case cases[] = {
         {0xFFFFFFFFu, 8, 2, 8, 12},  // only transparent columns separate glyphs
         {5, 4, 2, 3, 7},             // A cut at column 6, B from 7 to 10
@@ -95,8 +98,8 @@ TEST_F(BitmapFontTest, DrawAdvancesByTheGlyphSpaceAndSpacingRules) {
         const char* name;
         const char* text;
         float scale;
-        float endX;                               // start 100
-        std::vector<std::pair<int, int>> ink;     // pixel columns
+        float endX;                            // start 100
+        std::vector<std::pair<int, int>> ink;  // pixel columns
     };
     const Case cases[] = {
         // A: 8 + 2; space: 24 + 2; then B. At scale 2 everything doubles.
@@ -104,7 +107,12 @@ TEST_F(BitmapFontTest, DrawAdvancesByTheGlyphSpaceAndSpacingRules) {
         {"A B at 2", "A B", 2.0f, 100 + 20 + 52 + 20, {{101, 116}, {173, 188}}},
         // Lower case, signs without a glyph and bytes above 127 draw nothing
         // but still take the spacing.
-        {"unknown characters", "a%\xC1" "B", 1.0f, 100 + 2 + 2 + 2 + 10, {{107, 114}}},
+        {"unknown characters",
+         "a%\xC1"
+         "B",
+         1.0f,
+         100 + 2 + 2 + 2 + 10,
+         {{107, 114}}},
         {"empty", "", 1.0f, 100, {}},
     };
     for (const Case& c : cases) {
@@ -128,7 +136,7 @@ TEST_F(BitmapFontTest, LineFeedsStartOverAtTheLeftOneGlyphHeightLower) {
     // After the line feed the pen is back at 100, plus the spacing every character adds.
     EXPECT_EQ(BitmapFont::Draw(font, &position, 0xFFFFFFFF, 1.0f, "AB\nA"), 100.0f + 2 + 10);
     Image image = GpuFixture::ReadBackBuffer();
-    EXPECT_NE(image.At(104, 51 + 8 + 3) & 0xFFFFFF, 0u);   // the second line's A, one glyph height down
+    EXPECT_NE(image.At(104, 51 + 8 + 3) & 0xFFFFFF, 0u);  // the second line's A, one glyph height down
     EXPECT_EQ(image.At(104 + 10, 51 + 8 + 3) & 0xFFFFFF, 0u);
     Vector2 size;
     BitmapFont::Measure(font, &size, 1.0f, "AB\nA");

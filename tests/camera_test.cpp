@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "app/overlays.h"
 #include "core/camera.h"
@@ -71,9 +71,13 @@ TEST_F(CameraTest, ViewFromPositionThenTarget) {
 }
 
 TEST_F(CameraTest, FlightMovesAtSpeedAndShiftDoublesIt) {
-    struct Case { int key; bool shift; Vector3 perSecond; };
+    struct Case {
+        int key;
+        bool shift;
+        Vector3 perSecond;
+    };
     const Case cases[] = {
-        {'W', false, {0, 0, 2}}, {'W', true, {0, 0, 4}}, {'S', false, {0, 0, -2}},
+        {'W', false, {0, 0, 2}},  {'W', true, {0, 0, 4}},  {'S', false, {0, 0, -2}},
         {'A', false, {2, 0, 0}},  // looking along +Z, right is -X
         {'D', false, {-2, 0, 0}}, {'E', false, {0, 2, 0}}, {'Q', true, {0, -4, 0}},
     };
@@ -139,7 +143,7 @@ TEST_F(CameraTest, TweaksPresetTheCameraButTheEditorCannotStepThem) {
     ExpectVector(camera.GetPosition(), 3, 0, 0);
     ExpectVector(camera.GetTarget(), 0, -2, 0);
     ExpectVector(camera.GetRotation(), 0.25f, 0, 0);
-    const char* names[] = {"cam_x_pos", "cam_y_pos", "cam_z_pos", "cam_x_focus", "cam_y_focus",
+    const char* names[] = {"cam_x_pos",   "cam_y_pos", "cam_z_pos", "cam_x_focus", "cam_y_focus",
                            "cam_z_focus", "cam_x_rot", "cam_y_rot", "cam_z_rot"};
     const std::vector<TweakEntry>& registered = TweakTable::Get().registered;
     ASSERT_EQ(registered.size(), 9u);

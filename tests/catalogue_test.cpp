@@ -88,7 +88,10 @@ TEST_F(CatalogueTest, EveryAssetThatIsEmbeddedIsLoaded) {
 }
 
 TEST_F(CatalogueTest, TexturesHaveTheSizesOfTheTable) {
-    struct Size { int id; unsigned width, height; };
+    struct Size {
+        int id;
+        unsigned width, height;
+    };
     const Size sizes[] = {
         {102, 2048, 1024}, {103, 512, 512},   {104, 512, 16},    {107, 1024, 1024}, {118, 512, 512},
         {108, 2048, 1024}, {109, 32, 32},     {111, 2048, 1024}, {127, 2048, 1024}, {115, 2048, 32},
@@ -166,7 +169,10 @@ TEST_F(CatalogueTest, ARewoundPreloadStepsThroughTheTableAgainWithoutLoading) {
 
 TEST(Assets, MissingResourcesGiveNullWithOneLineNamingThem) {
     ASSERT_TRUE(GpuFixture::Start());
-    struct Case { const char* kind; bool (*load)(); };
+    struct Case {
+        const char* kind;
+        bool (*load)();
+    };
     const Case cases[] = {
         {"texture", [] { return Texture::FromResource(4243) == nullptr; }},
         {"cube", [] { return CubeTexture::FromResource(4243) == nullptr; }},

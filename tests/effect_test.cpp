@@ -18,7 +18,11 @@ struct Node : CRegistered<Node> {
 };
 
 TEST(Registry, NewestIsHeadAndAnyMemberUnlinksCleanly) {
-    struct Case { const char* name; int removed; int expected[2]; };
+    struct Case {
+        const char* name;
+        int removed;
+        int expected[2];
+    };
     const Case cases[] = {
         {"head", 2, {1, 0}},
         {"middle", 1, {2, 0}},
@@ -60,9 +64,8 @@ TEST(Registry, CreateEffectFindsFactoriesByClassId) {
 
 TEST(Registry, RegisteredShowEffectsCarryTheirNames) {
     // The show's effect types, as far as they are built: each id gives its class.
-    const char* names[] = {"CLoading", "CMetaWriter", "CVoxelTest", "CHeadMesh", "CHandMesh",
-                           "CLaserWriter", "CCylinderHead", "CIntroScreen", "CFuzzEffect",
-                           "CSpikeEffect"};
+    const char* names[] = {"CLoading",     "CMetaWriter",   "CVoxelTest",   "CHeadMesh",   "CHandMesh",
+                           "CLaserWriter", "CCylinderHead", "CIntroScreen", "CFuzzEffect", "CSpikeEffect"};
     bool registered[10] = {};
     for (CEffectClass* f = CEffectClass::Head(); f; f = f->Next()) {
         int id = f->GetClassId();

@@ -41,7 +41,7 @@ TEST(FrameClock, PauseStopsTimeAndResumesWhereItStopped) {
     t.Frame(10);
     t.Frame(10, false, true);  // P pressed
     EXPECT_EQ(t.clock.deltaTime, 0.0f);
-    t.Frame(500, true);        // Space while paused changes nothing
+    t.Frame(500, true);  // Space while paused changes nothing
     EXPECT_EQ(t.clock.deltaTime, 0.0f);
     EXPECT_NEAR(t.clock.demoTimeMs, 10.0, 1e-4);
     t.Frame(10, false, true);  // P again

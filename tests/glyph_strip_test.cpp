@@ -8,8 +8,7 @@
 namespace {
 
 // A strip W x 2 with opaque columns given as [first, last] runs.
-std::vector<uint32_t> Strip(unsigned width, std::initializer_list<std::pair<unsigned, unsigned>> runs)
-{
+std::vector<uint32_t> Strip(unsigned width, std::initializer_list<std::pair<unsigned, unsigned>> runs) {
     std::vector<uint32_t> texels(width * 2, 0x00FFFFFFu);  // white, fully transparent
     for (auto [a, b] : runs)
         for (unsigned x = a; x <= b; ++x)
@@ -24,8 +23,7 @@ struct ScanCase {
 
 class GlyphStripAB : public ::testing::TestWithParam<ScanCase> {};
 
-TEST_P(GlyphStripAB, CutsRunsByTheGapRule)
-{
+TEST_P(GlyphStripAB, CutsRunsByTheGapRule) {
     const unsigned W = 32;
     const auto texels = Strip(W, {{2, 9}, {12, 19}});
     float widths[256], offsets[256];
@@ -41,10 +39,9 @@ TEST_P(GlyphStripAB, CutsRunsByTheGapRule)
 
 INSTANTIATE_TEST_SUITE_P(Limits, GlyphStripAB,
                          ::testing::Values(ScanCase{0xFFFFFFFFu, 8, 2, 8, 12},  // only transparent columns separate
-                                           ScanCase{5, 4, 2, 3, 7}));          // A cut at column 6, B from 7 to 10
+                                           ScanCase{5, 4, 2, 3, 7}));           // A cut at column 6, B from 7 to 10
 
-TEST(GlyphStrip, SingleClearColumnsSeparateGlyphsInListOrder)
-{
+TEST(GlyphStrip, SingleClearColumnsSeparateGlyphsInListOrder) {
     const auto texels = Strip(16, {{0, 2}, {4, 4}, {6, 9}});
     float widths[256], offsets[256];
     EXPECT_EQ(ScanGlyphStrip(texels.data(), 16, 2, "XYZ", 0xFFFFFFFFu, widths, offsets), 3);
@@ -54,8 +51,7 @@ TEST(GlyphStrip, SingleClearColumnsSeparateGlyphsInListOrder)
     EXPECT_FLOAT_EQ(offsets['Z'], 6.0f / 16);
 }
 
-TEST(GlyphStrip, ListLongerThanStripLeavesTheRestWithoutGlyphs)
-{
+TEST(GlyphStrip, ListLongerThanStripLeavesTheRestWithoutGlyphs) {
     const auto texels = Strip(16, {{1, 3}, {14, 15}});  // the second run touches the last column
     float widths[256], offsets[256];
     EXPECT_EQ(ScanGlyphStrip(texels.data(), 16, 2, "ABC", 0xFFFFFFFFu, widths, offsets), 1);
@@ -64,8 +60,7 @@ TEST(GlyphStrip, ListLongerThanStripLeavesTheRestWithoutGlyphs)
     EXPECT_EQ(offsets['C'], -1.0f);
 }
 
-TEST(GlyphStrip, GapBeyondTheLimitOutsideAGlyphEndsTheScan)
-{
+TEST(GlyphStrip, GapBeyondTheLimitOutsideAGlyphEndsTheScan) {
     const auto texels = Strip(32, {{1, 3}, {20, 22}});
     float widths[256], offsets[256];
     EXPECT_EQ(ScanGlyphStrip(texels.data(), 32, 2, "AB", 12, widths, offsets), 1);

@@ -122,8 +122,10 @@ protected:
     // A pre-transformed rectangle with corners in pixel coordinates.
     void Rect(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.0f,
               const char* technique = "Colour") {
-        const TVertex v[4] = {{x0, y0, z, 1, colour, 0, 0}, {x1, y0, z, 1, colour, 1, 0},
-                              {x0, y1, z, 1, colour, 0, 1}, {x1, y1, z, 1, colour, 1, 1}};
+        const TVertex v[4] = {{x0, y0, z, 1, colour, 0, 0},
+                              {x1, y0, z, 1, colour, 1, 0},
+                              {x0, y1, z, 1, colour, 0, 1},
+                              {x1, y1, z, 1, colour, 1, 1}};
         Draw(technique, Gpu::kTriangleStrip, 2, v, kDeclScreenColourTex, sizeof(TVertex));
     }
 
@@ -143,8 +145,10 @@ TEST_F(GpuConventions, PixelCentresAreIntegersAndRowZeroIsTheTop) {
     Image pre = GpuFixture::ReadTarget();
     Gpu::Clear(Gpu::kClearTarget, 0xFF000000, 1.0f);
     effect->SetMatrix("g_Matrix", MatrixOrthoOffCenterRH(0, kWidth, kHeight, 0, 0, 1));
-    const MVertex m[4] = {{2, 3, 0, 0xFFFF0000, 0, 0}, {5, 3, 0, 0xFFFF0000, 1, 0},
-                          {2, 7, 0, 0xFFFF0000, 0, 1}, {5, 7, 0, 0xFFFF0000, 1, 1}};
+    const MVertex m[4] = {{2, 3, 0, 0xFFFF0000, 0, 0},
+                          {5, 3, 0, 0xFFFF0000, 1, 0},
+                          {2, 7, 0, 0xFFFF0000, 0, 1},
+                          {5, 7, 0, 0xFFFF0000, 1, 1}};
     Draw("Matrix", Gpu::kTriangleStrip, 2, m, kDeclPosColourTex, sizeof(MVertex));
     Image shaded = GpuFixture::ReadTarget();
     for (const Image* image : {&pre, &shaded}) {
@@ -173,8 +177,7 @@ TEST_F(GpuConventions, HalfPixelShiftedQuadMapsTexelsOntoPixelsAndLockedBytesAre
     effect->SetTexture("g_Texture", texture);
     Rect(-0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, 0xFFFFFFFF, 0, "Texture");
     Image image = GpuFixture::ReadTarget();
-    for (unsigned i = 0; i < kWidth * kHeight; ++i)
-        ASSERT_EQ(image.pixels[i], texels[i]) << "texel " << i;
+    for (unsigned i = 0; i < kWidth * kHeight; ++i) ASSERT_EQ(image.pixels[i], texels[i]) << "texel " << i;
     Gpu::ReleaseTexture(texture);
 }
 
@@ -245,8 +248,8 @@ TEST_F(GpuConventions, FloatTargetsKeepValuesAboveOneForTheVertexStageToRead) {
     // The vertex stage reads (1.75, 1, 1, 1) and halves it.
     effect->SetTexture("g_Texture", slice);
     effect->SetMatrix("g_Matrix", MatrixOrthoOffCenterRH(0, kWidth, kHeight, 0, 0, 1));
-    const MVertex v[4] = {{0, 0, 0, 0, 0.5f, 0.5f}, {4, 0, 0, 0, 0.5f, 0.5f},
-                          {0, 4, 0, 0, 0.5f, 0.5f}, {4, 4, 0, 0, 0.5f, 0.5f}};
+    const MVertex v[4] = {
+        {0, 0, 0, 0, 0.5f, 0.5f}, {4, 0, 0, 0, 0.5f, 0.5f}, {0, 4, 0, 0, 0.5f, 0.5f}, {4, 4, 0, 0, 0.5f, 0.5f}};
     Draw("Fetch", Gpu::kTriangleStrip, 2, v, kDeclPosColourTex, sizeof(MVertex));
     uint32_t p = GpuFixture::ReadTarget().At(1, 1);
     EXPECT_EQ(GpuFixture::Red(p), 223);  // 0.875
@@ -258,11 +261,14 @@ TEST_F(GpuConventions, FloatTargetsKeepValuesAboveOneForTheVertexStageToRead) {
 TEST_F(GpuConventions, CullingJudgesWindingAsSeenOnScreen) {
     // Top-left, top-right, bottom-left runs clockwise on a screen whose y
     // grows downwards.
-    struct Case { uint32_t cull; bool clockwise; bool drawn; };
+    struct Case {
+        uint32_t cull;
+        bool clockwise;
+        bool drawn;
+    };
     const Case cases[] = {
-        {Gpu::kCullNone, true, true}, {Gpu::kCullNone, false, true},
-        {Gpu::kCullCW, true, false},  {Gpu::kCullCW, false, true},
-        {Gpu::kCullCCW, true, true},  {Gpu::kCullCCW, false, false},
+        {Gpu::kCullNone, true, true}, {Gpu::kCullNone, false, true}, {Gpu::kCullCW, true, false},
+        {Gpu::kCullCW, false, true},  {Gpu::kCullCCW, true, true},   {Gpu::kCullCCW, false, false},
     };
     effect->SetMatrix("g_Matrix", MatrixOrthoOffCenterRH(0, kWidth, kHeight, 0, 0, 1));
     for (const Case& c : cases) {
@@ -272,12 +278,12 @@ TEST_F(GpuConventions, CullingJudgesWindingAsSeenOnScreen) {
             float bx = c.clockwise ? 40.0f : 0.0f, by = c.clockwise ? 0.0f : 30.0f;
             float cx = c.clockwise ? 0.0f : 40.0f, cy = c.clockwise ? 30.0f : 0.0f;
             if (shaded) {
-                const MVertex v[3] = {{0, 0, 0, 0xFF00FF00, 0, 0}, {bx, by, 0, 0xFF00FF00, 0, 0},
-                                      {cx, cy, 0, 0xFF00FF00, 0, 0}};
+                const MVertex v[3] = {
+                    {0, 0, 0, 0xFF00FF00, 0, 0}, {bx, by, 0, 0xFF00FF00, 0, 0}, {cx, cy, 0, 0xFF00FF00, 0, 0}};
                 Draw("Matrix", Gpu::kTriangleList, 1, v, kDeclPosColourTex, sizeof(MVertex));
             } else {
-                const TVertex v[3] = {{0, 0, 0, 1, 0xFF00FF00, 0, 0}, {bx, by, 0, 1, 0xFF00FF00, 0, 0},
-                                      {cx, cy, 0, 1, 0xFF00FF00, 0, 0}};
+                const TVertex v[3] = {
+                    {0, 0, 0, 1, 0xFF00FF00, 0, 0}, {bx, by, 0, 1, 0xFF00FF00, 0, 0}, {cx, cy, 0, 1, 0xFF00FF00, 0, 0}};
                 Draw("Colour", Gpu::kTriangleList, 1, v, kDeclScreenColourTex, sizeof(TVertex));
             }
             EXPECT_EQ(GpuFixture::ReadTarget().At(5, 5) == 0xFF00FF00u, c.drawn)
@@ -288,11 +294,13 @@ TEST_F(GpuConventions, CullingJudgesWindingAsSeenOnScreen) {
 }
 
 TEST_F(GpuConventions, AlphaTestComparesAgainstTheReference) {
-    struct Case { uint32_t func, ref, alpha; bool drawn; };
+    struct Case {
+        uint32_t func, ref, alpha;
+        bool drawn;
+    };
     const Case cases[] = {
-        {Gpu::kCmpGreaterEqual, 1, 0, false}, {Gpu::kCmpGreaterEqual, 1, 1, true},
-        {Gpu::kCmpGreater, 0, 0, false},      {Gpu::kCmpGreater, 0, 1, true},
-        {Gpu::kCmpLess, 128, 127, true},      {Gpu::kCmpLess, 128, 128, false},
+        {Gpu::kCmpGreaterEqual, 1, 0, false}, {Gpu::kCmpGreaterEqual, 1, 1, true}, {Gpu::kCmpGreater, 0, 0, false},
+        {Gpu::kCmpGreater, 0, 1, true},       {Gpu::kCmpLess, 128, 127, true},     {Gpu::kCmpLess, 128, 128, false},
         {Gpu::kCmpEqual, 77, 77, true},       {Gpu::kCmpNever, 0, 255, false},
     };
     Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
@@ -374,10 +382,10 @@ TEST_F(GpuConventions, DepthRunsZeroToOneAndClearsKeepToTheirBuffer) {
     Gpu::SetRenderState(Gpu::kRsZWriteEnable, 0);  // must not stop a depth clear
     GraphicsDevice::ClearDepth(0.5f);
     EXPECT_EQ(GpuFixture::ReadTarget().At(0, 0), 0xFF000000u) << "a depth clear touched colour";
-    GraphicsDevice::Clear(0xFF0000FF);               // must not touch depth
-    Rect(0, 0, 4, 4, 0xFFFF0000, 0.6f);              // behind 0.5: hidden
-    Rect(4, 0, 8, 4, 0xFF00FF00, 0.4f);              // in front: drawn
-    Rect(8, 0, 12, 4, 0xFFFFFFFF, 0.5f);             // equal passes LESSEQUAL
+    GraphicsDevice::Clear(0xFF0000FF);    // must not touch depth
+    Rect(0, 0, 4, 4, 0xFFFF0000, 0.6f);   // behind 0.5: hidden
+    Rect(4, 0, 8, 4, 0xFF00FF00, 0.4f);   // in front: drawn
+    Rect(8, 0, 12, 4, 0xFFFFFFFF, 0.5f);  // equal passes LESSEQUAL
     Image image = GpuFixture::ReadTarget();
     EXPECT_EQ(image.At(1, 1), 0xFF0000FFu);
     EXPECT_EQ(image.At(5, 1), 0xFF00FF00u);
@@ -436,9 +444,9 @@ TEST_F(GpuConventions, ACopiedSurfaceLandsMovedAndClipped) {
         int blue;        // pixels of the source's blue that land
     } cases[] = {
         {0, 0, 0, 0, kWidth * kHeight - 2},
-        {1, 1, 1, 1, (kWidth - 1) * (kHeight - 1) - 1},   // the last column and row fall outside
-        {-2, 0, -1, -1, (kWidth - 2) * kHeight - 1},      // the first two columns fall outside
-        {kWidth, 0, -1, -1, 0},                            // nothing lands
+        {1, 1, 1, 1, (kWidth - 1) * (kHeight - 1) - 1},  // the last column and row fall outside
+        {-2, 0, -1, -1, (kWidth - 2) * kHeight - 1},     // the first two columns fall outside
+        {kWidth, 0, -1, -1, 0},                          // nothing lands
     };
     Gpu::SetScissorRect({0, 0, 1, 1});
     Gpu::SetRenderState(Gpu::kRsScissorTestEnable, 1);
@@ -463,10 +471,10 @@ TEST_F(GpuConventions, APassCanChangeTheDepthComparisonUntilItsEnd) {
     Gpu::SetRenderState(Gpu::kRsZWriteEnable, 0);
     GraphicsDevice::ClearDepth(0.5f);
     EXPECT_EQ(Gpu::GetRenderState(Gpu::kRsZFunc), Gpu::kCmpLessEqual);  // the default
-    Rect(0, 0, 4, 4, 0xFFFF0000, 0.6f, "Greater");   // farther passes GREATER
-    Rect(4, 0, 8, 4, 0xFF00FF00, 0.4f, "Greater");   // nearer fails it
+    Rect(0, 0, 4, 4, 0xFFFF0000, 0.6f, "Greater");                      // farther passes GREATER
+    Rect(4, 0, 8, 4, 0xFF00FF00, 0.4f, "Greater");                      // nearer fails it
     EXPECT_EQ(Gpu::GetRenderState(Gpu::kRsZFunc), Gpu::kCmpLessEqual);  // back after End
-    Rect(8, 0, 12, 4, 0xFFFFFFFF, 0.4f);             // and LESSEQUAL works again
+    Rect(8, 0, 12, 4, 0xFFFFFFFF, 0.4f);                                // and LESSEQUAL works again
     Image image = GpuFixture::ReadTarget();
     EXPECT_EQ(image.At(1, 1), 0xFFFF0000u);
     EXPECT_EQ(image.At(5, 1), 0xFF000000u);
@@ -476,8 +484,8 @@ TEST_F(GpuConventions, APassCanChangeTheDepthComparisonUntilItsEnd) {
 TEST_F(GpuConventions, PixelStageWritesDepth) {
     Gpu::SetRenderState(Gpu::kRsZEnable, 1);
     Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
-    Rect(0, 0, 8, 8, 0xFFFF0000, 0.9f, "Depth");     // stores 0.3, not 0.9
-    Rect(0, 0, 8, 8, 0xFF00FF00, 0.5f);              // 0.5 is behind 0.3
+    Rect(0, 0, 8, 8, 0xFFFF0000, 0.9f, "Depth");  // stores 0.3, not 0.9
+    Rect(0, 0, 8, 8, 0xFF00FF00, 0.5f);           // 0.5 is behind 0.3
     Rect(0, 0, 4, 8, 0xFF0000FF, 0.2f);
     Image image = GpuFixture::ReadTarget();
     EXPECT_EQ(image.At(6, 3), 0xFFFF0000u);
@@ -536,12 +544,14 @@ TEST_F(GpuConventions, CubeMapFacesKeepTheirOrderAndTopRow) {
     ASSERT_NE(cube, nullptr);
     effect->SetTexture("g_Cube", cube);
     // Each axis picks its face; towards +y on a side face is its top row.
-    struct Case { Vector4 direction; uint32_t expected; };
+    struct Case {
+        Vector4 direction;
+        uint32_t expected;
+    };
     const Case cases[] = {
-        {{1, 0.1f, 0.1f, 0}, colours[0]}, {{-1, 0.1f, 0.1f, 0}, colours[1]},
-        {{0.1f, 1, 0.1f, 0}, colours[2]}, {{0.1f, -1, 0.1f, 0}, colours[3]},
-        {{0.1f, 0.1f, 1, 0}, colours[4]}, {{0.1f, 0.1f, -1, 0}, colours[5]},
-        {{1, 0.95f, 0, 0}, 0xFFFFFFFF},   {{0, 0.95f, -1, 0}, 0xFFFFFFFF},
+        {{1, 0.1f, 0.1f, 0}, colours[0]},  {{-1, 0.1f, 0.1f, 0}, colours[1]}, {{0.1f, 1, 0.1f, 0}, colours[2]},
+        {{0.1f, -1, 0.1f, 0}, colours[3]}, {{0.1f, 0.1f, 1, 0}, colours[4]},  {{0.1f, 0.1f, -1, 0}, colours[5]},
+        {{1, 0.95f, 0, 0}, 0xFFFFFFFF},    {{0, 0.95f, -1, 0}, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         effect->SetVector("g_Direction", c.direction);
@@ -555,8 +565,10 @@ TEST_F(GpuConventions, CubeMapFacesKeepTheirOrderAndTopRow) {
 TEST_F(GpuConventions, IndexedDrawsAddressTheVerticesHandedOver) {
     // The quad's vertices are 4..7; 0..3 are never sent.
     TVertex v[8] = {};
-    const TVertex quad[4] = {{0, 0, 0, 1, 0xFF00FF00, 0, 0}, {8, 0, 0, 1, 0xFF00FF00, 0, 0},
-                             {0, 8, 0, 1, 0xFF00FF00, 0, 0}, {8, 8, 0, 1, 0xFF00FF00, 0, 0}};
+    const TVertex quad[4] = {{0, 0, 0, 1, 0xFF00FF00, 0, 0},
+                             {8, 0, 0, 1, 0xFF00FF00, 0, 0},
+                             {0, 8, 0, 1, 0xFF00FF00, 0, 0},
+                             {8, 8, 0, 1, 0xFF00FF00, 0, 0}};
     std::memcpy(&v[4], quad, sizeof quad);
     const uint16_t indices[6] = {4, 5, 6, 6, 5, 7};
     effect->SetTechnique("Colour");
@@ -566,8 +578,8 @@ TEST_F(GpuConventions, IndexedDrawsAddressTheVerticesHandedOver) {
     Gpu::DrawIndexedPrimitiveUP(Gpu::kTriangleList, 4, 4, 2, indices, v, sizeof(TVertex));
     // An index outside the vertices handed over draws nothing.
     const uint16_t stray[3] = {4, 5, 9};
-    const TVertex red[8] = {{0, 10, 0, 1, 0xFFFF0000, 0, 0}, {8, 10, 0, 1, 0xFFFF0000, 0, 0},
-                            {0, 18, 0, 1, 0xFFFF0000, 0, 0}};
+    const TVertex red[8] = {
+        {0, 10, 0, 1, 0xFFFF0000, 0, 0}, {8, 10, 0, 1, 0xFFFF0000, 0, 0}, {0, 18, 0, 1, 0xFFFF0000, 0, 0}};
     Gpu::DrawIndexedPrimitiveUP(Gpu::kTriangleList, 4, 4, 1, stray, red, sizeof(TVertex));
     effect->EndPass();
     effect->End();
@@ -624,15 +636,20 @@ TEST_F(GpuConventions, RenderTargetsFollowDirect3DReferenceRules) {
 
 TEST(GpuEffects, AFileThatFailsGivesNullAndOneLineNamingIt) {
     ASSERT_TRUE(GpuFixture::Start());
-    struct Case { const char* text; const char* expected; };
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {
         // GLSL error: the compiler's message with the file's line number.
         {"float g_x;\npixelshader P {\n void main() { o_Colour = vec4(g_x) + undefined_name; }\n}\n"
-         "technique T { pass p0 { VertexShader = null; PixelShader = P; } }", "3"},
+         "technique T { pass p0 { VertexShader = null; PixelShader = P; } }",
+         "3"},
         // Declarative error.
         {"float g_x\ntechnique T { }", "line 2"},
         {"pixelshader P { void main() { o_Colour = vec4(1.0); } }\n"
-         "technique T { pass p0 { VertexShader = null; PixelShader = Q; } }", "'Q'"},
+         "technique T { pass p0 { VertexShader = null; PixelShader = Q; } }",
+         "'Q'"},
         {"pixelshader P { void main() { o_Colour = vec4(1.0); }", "closing"},
         {"", "no technique"},
     };
@@ -660,7 +677,11 @@ TEST(GpuEffects, ANameTheFileDoesNotDeclareIsSaidOnceAndChangesNothing) {
         "technique T { pass p0 { VertexShader = null; PixelShader = P; } }";
     Gpu::Effect* effect = Gpu::CreateEffect(text, std::strlen(text), "Data\\Shaders\\Typo.fx");
     ASSERT_NE(effect, nullptr);
-    struct Case { const char* what; std::function<void()> call; int lines; };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int lines;
+    };
     const Case cases[] = {
         {"a declared parameter", [&] { effect->SetFloat("g_Known", 1.0f); }, 0},
         {"a declared texture", [&] { effect->SetTexture("g_Map", static_cast<Gpu::Texture*>(nullptr)); }, 0},

@@ -80,12 +80,15 @@ TEST_F(Input, MouseButtonsWheelAndLeave) {
 }
 
 TEST(VirtualKeys, SdlKeysMapToWin32Codes) {
-    struct Case { SDL_Keycode sdl; int vk; };
+    struct Case {
+        SDL_Keycode sdl;
+        int vk;
+    };
     const Case cases[] = {
-        {SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_0, '0'}, {SDLK_9, '9'}, {SDLK_SPACE, 0x20},
-        {SDLK_ESCAPE, 0x1B}, {SDLK_LSHIFT, 0x10}, {SDLK_RSHIFT, 0x10}, {SDLK_LEFT, 0x25},
-        {SDLK_UP, 0x26}, {SDLK_RIGHT, 0x27}, {SDLK_DOWN, 0x28}, {SDLK_F1, 0x70}, {SDLK_F2, 0x71},
-        {SDLK_F12, 0x7B}, {SDLK_CAPSLOCK, 0},
+        {SDLK_a, 'A'},      {SDLK_z, 'Z'},       {SDLK_0, '0'},       {SDLK_9, '9'},
+        {SDLK_SPACE, 0x20}, {SDLK_ESCAPE, 0x1B}, {SDLK_LSHIFT, 0x10}, {SDLK_RSHIFT, 0x10},
+        {SDLK_LEFT, 0x25},  {SDLK_UP, 0x26},     {SDLK_RIGHT, 0x27},  {SDLK_DOWN, 0x28},
+        {SDLK_F1, 0x70},    {SDLK_F2, 0x71},     {SDLK_F12, 0x7B},    {SDLK_CAPSLOCK, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Platform::VirtualKeyFromKeycode(c.sdl), c.vk) << c.sdl;
 }

@@ -9,11 +9,13 @@
 
 TEST(IntroScreen, EachInstanceTakesTheNextPictureOfTheCycle) {
     ASSERT_TRUE(GpuFixture::Start());
-    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {
-    }
+    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {}
     // Mission, logo, end screen, and the mission again. The counter is 2
     // exactly while the logo is the newest picture, which is what zooms it.
-    struct Step { int resourceId; unsigned counterAfter; };
+    struct Step {
+        int resourceId;
+        unsigned counterAfter;
+    };
     const Step steps[] = {{111, 1}, {102, 2}, {127, 0}, {111, 1}};
     IntroScreenCounter = 0;
     for (const Step& s : steps) {
@@ -49,12 +51,15 @@ TEST(IntroScreen, EachInstanceTakesTheNextPictureOfTheCycle) {
 }
 
 TEST(IntroScreen, FadesInOverFourSecondsAndOutOverTheLastFour) {
-    struct Case { float timeLeft, duration; int alpha; };
+    struct Case {
+        float timeLeft, duration;
+        int alpha;
+    };
     const Case cases[] = {
         {12.0f, 12.0f, 255},  // first frame: opaque black
         {10.0f, 12.0f, 127},
-        {8.0f, 12.0f, 0},     // clear from 4 s after the start
-        {4.0f, 12.0f, 0},     // until 4 s before the end
+        {8.0f, 12.0f, 0},  // clear from 4 s after the start
+        {4.0f, 12.0f, 0},  // until 4 s before the end
         {2.0f, 12.0f, 127},
         {0.0f, 12.0f, 255},
         {-0.3f, 12.0f, 255},  // the last frame, past its end: still opaque, never wrapped
@@ -68,12 +73,16 @@ TEST(IntroScreen, FadesInOverFourSecondsAndOutOverTheLastFour) {
 
 TEST(IntroScreen, TheZoomGrowsFromThreeQuartersToOneAndAQuarterAboutTheCentre) {
     const Vector2 texture(2048.0f, 1024.0f);
-    struct Case { float timeLeft; bool zoom; Vector2 position, size; };
+    struct Case {
+        float timeLeft;
+        bool zoom;
+        Vector2 position, size;
+    };
     const Case cases[] = {
-        {15.0f, true, {160.0f, 90.0f}, {1536.0f, 768.0f}},   // first frame: 0.75
-        {7.5f, true, {0.0f, 0.0f}, {2048.0f, 1024.0f}},      // half way: 1.0
-        {0.0f, true, {-160.0f, -90.0f}, {2560.0f, 1280.0f}}, // last frame: 1.25
-        {15.0f, false, {0.0f, 0.0f}, {2048.0f, 1024.0f}},    // the other pictures stay put
+        {15.0f, true, {160.0f, 90.0f}, {1536.0f, 768.0f}},    // first frame: 0.75
+        {7.5f, true, {0.0f, 0.0f}, {2048.0f, 1024.0f}},       // half way: 1.0
+        {0.0f, true, {-160.0f, -90.0f}, {2560.0f, 1280.0f}},  // last frame: 1.25
+        {15.0f, false, {0.0f, 0.0f}, {2048.0f, 1024.0f}},     // the other pictures stay put
         {0.0f, false, {0.0f, 0.0f}, {2048.0f, 1024.0f}},
     };
     for (const Case& c : cases) {

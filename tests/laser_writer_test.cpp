@@ -44,15 +44,17 @@ private:
     fs::path dir_, old_;
 };
 
-CLaserWriter* NewLaser(float duration) {
-    return dynamic_cast<CLaserWriter*>(CreateEffect(kLaserWriter, 0, duration));
-}
+CLaserWriter* NewLaser(float duration) { return dynamic_cast<CLaserWriter*>(CreateEffect(kLaserWriter, 0, duration)); }
 
 }  // namespace
 
 TEST(LaserText, FourLinesOfAtMost63BytesWithCrLfAsOneLineFeed) {
     const std::string long70(70, 'L'), first63(63, 'L');
-    struct Case { const char* name; std::string bytes; const char* lines[4]; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* lines[4];
+    };
     const Case cases[] = {
         {"four lines", "ONE\nTWO\nTHREE\nFOUR\n", {"ONE", "TWO", "THREE", "FOUR"}},
         {"lines past the fourth are dropped", "1\n2\n3\n4\n5\n6", {"1", "2", "3", "4"}},
@@ -152,8 +154,7 @@ TEST(LaserWriter, RemovesItselfAfterTheFourthLine) {
 
 TEST(LaserWriter, DrawsTheLineCentredWithTheBeamOverItAndPercentSignsAsCharacters) {
     ASSERT_TRUE(GpuFixture::Start(1280, 720, 1));
-    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {
-    }
+    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {}
     // Read as a format, "%d" would print whatever lies where an argument
     // would be; as text, '%' and 'd' have no glyph and add only spacing.
     LaserFolder folder("5%d5\n");

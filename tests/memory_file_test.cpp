@@ -40,23 +40,24 @@ TEST(MemoryFile, ReadsStopAtTheEnd) {
 
 TEST(MemoryFile, SeeksAreClampedToTheData) {
     std::vector<uint8_t> data = Bytes(100);
-    struct Case { int start, offset, mode, expected; };
+    struct Case {
+        int start, offset, mode, expected;
+    };
     const Case cases[] = {
-        {0, 10, kMemorySeekEnd, 100},        // past the end: the end
+        {0, 10, kMemorySeekEnd, 100},  // past the end: the end
         {0, -10, kMemorySeekEnd, 90},
         {50, 20, kMemorySeekCur, 70},
-        {50, -60, kMemorySeekCur, 0},        // before the start: the start
+        {50, -60, kMemorySeekCur, 0},  // before the start: the start
         {0, -1, kMemorySeekSet, 0},
         {0, 250, kMemorySeekSet, 100},
-        {30, 5, 3, 30},                      // unknown mode: unchanged
-        {100, INT_MAX, kMemorySeekCur, 100}, // no wrap-around
+        {30, 5, 3, 30},                       // unknown mode: unchanged
+        {100, INT_MAX, kMemorySeekCur, 100},  // no wrap-around
         {0, INT_MIN, kMemorySeekEnd, 0},
     };
     for (const Case& c : cases) {
         MemoryFile* file = MemoryFileOpen(data.data(), 100);
         MemoryFileSeek(file, c.start, kMemorySeekSet);
-        EXPECT_EQ(MemoryFileSeek(file, c.offset, c.mode), c.expected)
-            << c.start << " " << c.offset << " " << c.mode;
+        EXPECT_EQ(MemoryFileSeek(file, c.offset, c.mode), c.expected) << c.start << " " << c.offset << " " << c.mode;
         EXPECT_EQ(MemoryFileTell(file), c.expected);
         uint8_t byte = 0xEE;
         if (c.expected < 100) {

@@ -46,10 +46,7 @@ TEST(Mesh, EachSubsetDrawsItsOwnTriangles) {
 
     // x and y from 0..8 onto the target, 4 pixels per unit; z to 0.5.
     // y grows upwards in clip space and downwards on the target.
-    const Matrix m(0.25f, 0, 0, 0,
-                   0, -0.25f, 0, 0,
-                   0, 0, 0, 0,
-                   -1.0f, 1.0f, 0.5f, 1.0f);
+    const Matrix m(0.25f, 0, 0, 0, 0, -0.25f, 0, 0, 0, 0, 0, 0, -1.0f, 1.0f, 0.5f, 1.0f);
     ASSERT_TRUE(effect->SetTechnique("Mesh"));
     effect->SetMatrix("g_Matrix", m);
     Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosNormalTex));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <SDL2/SDL.h>
 #include <vector>
 
 #include "assets/mixer.h"
@@ -227,7 +227,13 @@ TEST(MusicOnTheDevice, WhileHeldOnlyTheMainThreadMovesTheMusic) {
 
 TEST(MusicOnTheDevice, TheHeardPositionTrailsWhatWasHandedOutByTheDevicesBuffers) {
     // 1024 frames queued at the device's last call: 23.2 ms at 44100 Hz.
-    struct Case { const char* what; uint64_t played; double since; uint64_t previous; uint64_t heard; };
+    struct Case {
+        const char* what;
+        uint64_t played;
+        double since;
+        uint64_t previous;
+        uint64_t heard;
+    };
     const Case cases[] = {
         {"at the call", 44100, 0.0, 0, 44100 - 1024},
         {"half way through the queue", 44100, 512.0 / 44100, 0, 44100 - 512},

@@ -58,7 +58,9 @@ protected:
     }
 
     // The bounding box of pixels that are not black.
-    struct Box { int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; };
+    struct Box {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    };
     static Box Covered(const Image& image) {
         Box b;
         for (int y = 0; y < image.height; ++y) {
@@ -75,7 +77,12 @@ protected:
 }  // namespace
 
 TEST_F(Renderer2DTest, FullLayoutQuadFillsTheSceneTargetAtAnyResolution) {
-    struct Case { float w, h; int aspect; Vector2 pos, size; int x0, y0, x1, y1; };
+    struct Case {
+        float w, h;
+        int aspect;
+        Vector2 pos, size;
+        int x0, y0, x1, y1;
+    };
     const Case cases[] = {
         {1280, 720, 1, {100, 100}, {10, 10}, 100, 100, 109, 109},
         {1024, 768, 0, {100, 100}, {10, 10}, 80, 80, 87, 87},      // view 1024 x 576, scale 0.8

@@ -8,8 +8,7 @@ namespace {
 
 void Sine(float amplitude, double bin, float* samples) {
     for (int i = 0; i < kSpectrumSamples; ++i)
-        samples[i] =
-            amplitude * static_cast<float>(std::sin(2.0 * M_PI * bin * i / kSpectrumSamples));
+        samples[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * bin * i / kSpectrumSamples));
 }
 
 }  // namespace
@@ -68,6 +67,5 @@ TEST(Spectrum, BandLevelIsTheMeanOfTheBandTimesTheGain) {
         {600, 700, 1.0f, 0.0f},  // wholly past the end
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(BandLevel(levels, c.first, c.end, c.gain), c.expected, 1e-6f)
-            << c.first << ".." << c.end;
+        EXPECT_NEAR(BandLevel(levels, c.first, c.end, c.gain), c.expected, 1e-6f) << c.first << ".." << c.end;
 }

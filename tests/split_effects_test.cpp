@@ -12,7 +12,11 @@
 #include "timeline/show_levels.h"
 
 TEST(FlagEffects, HoldTheirTargetWhileAliveAndClearItWhenDeleted) {
-    struct Case { const char* name; int classId; float* target; };
+    struct Case {
+        const char* name;
+        int classId;
+        float* target;
+    };
     const Case cases[] = {
         {"fuzz", kFuzzEffect, &RgbSplitTarget},
         {"spike", kSpikeEffect, &SpikeTarget},
@@ -25,7 +29,7 @@ TEST(FlagEffects, HoldTheirTargetWhileAliveAndClearItWhenDeleted) {
         EXPECT_EQ(*c.target, 1.0f);
         ActiveEffectList::Add(e);
         ActiveEffectList::Tick(0.25f);
-        EXPECT_EQ(*c.target, 1.0f);  // alive
+        EXPECT_EQ(*c.target, 1.0f);     // alive
         ActiveEffectList::Tick(0.25f);  // runs out, retired, deleted after the tick
         EXPECT_EQ(ActiveEffectList::Count(), 0);
         EXPECT_EQ(*c.target, 0.0f);

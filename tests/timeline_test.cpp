@@ -16,12 +16,8 @@ namespace {
 
 class TimelineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TestEffect::Journal().clear();
-    }
-    void TearDown() override {
-        ActiveEffectList::Clear();
-    }
+    void SetUp() override { TestEffect::Journal().clear(); }
+    void TearDown() override { ActiveEffectList::Clear(); }
     // One frame as the application runs it: step, tick, advance the clock.
     void Frame(float dt) {
         Timeline::Step(state, script, count);

@@ -2,13 +2,13 @@
 // reaches the show, and what it writes back at exit.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stb_image.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -60,8 +60,8 @@ TEST(TweaksFile, ShowRewritesItsTweaksAndKeepsThoseOfPartsItNeverReached) {
     EXPECT_NE(saved.find("s_DisplayStats 1.000000\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\ns_fMetaLevel 120.5\n"), std::string::npos) << saved;
     std::string lines = "\n" + saved;  // every name starts a line
-    for (const char* name : {"cam_x_pos ", "cam_y_pos ", "cam_z_pos ", "cam_x_focus ", "cam_y_focus ",
-                             "cam_z_focus ", "cam_x_rot ", "cam_y_rot ", "cam_z_rot "})
+    for (const char* name : {"cam_x_pos ", "cam_y_pos ", "cam_z_pos ", "cam_x_focus ", "cam_y_focus ", "cam_z_focus ",
+                             "cam_x_rot ", "cam_y_rot ", "cam_z_rot "})
         EXPECT_NE(lines.find(std::string("\n") + name), std::string::npos) << name;
     EXPECT_FALSE(fs::exists(dir / "tweaks.txt.tmp"));
     fs::remove_all(dir);
@@ -106,11 +106,16 @@ TEST(TweaksFile, StatisticsOverlayShowsWhenSwitchedOn) {
             bool differs = frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] ||
                            frames[0][i + 2] != frames[1][i + 2];
             if (!differs) continue;
-            if (x < 16 || x > 320) ++outside;
-            else if (y >= 16 && y < 32) ++perLine[0];
-            else if (y >= 32 && y < 50) ++perLine[1];
-            else if (y >= 50 && y < 110) ++perLine[2];
-            else ++outside;
+            if (x < 16 || x > 320)
+                ++outside;
+            else if (y >= 16 && y < 32)
+                ++perLine[0];
+            else if (y >= 32 && y < 50)
+                ++perLine[1];
+            else if (y >= 50 && y < 110)
+                ++perLine[2];
+            else
+                ++outside;
         }
     }
     EXPECT_GT(perLine[0], 20);

@@ -26,9 +26,8 @@ class Tweaks : public ::testing::Test {
 protected:
     void SetUp() override {
         TweakTable::Get() = TweakTable{};
-        dir = fs::temp_directory_path() /
-              ("lumivane_tweaks_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("lumivane_tweaks_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "tweaks.txt").string();
@@ -145,8 +144,7 @@ TEST_F(Tweaks, SaveThatDiesBeforeTheRenameLeavesTheOldFile) {
     const std::string old = "s_fMetaLevel 120.5\ns_DisplayStats 1\n";
     WriteFile(old);
     static float values[64];
-    for (int i = 0; i < 64; ++i)
-        RegisterTweak(("tweak_" + std::to_string(i)).c_str(), &values[i], 1, 0, 1, false);
+    for (int i = 0; i < 64; ++i) RegisterTweak(("tweak_" + std::to_string(i)).c_str(), &values[i], 1, 0, 1, false);
     // The process is killed (SIGXFSZ) the moment its writes pass 16 bytes,
     // half way through the new contents.
     auto saveWithFileSizeLimit = [this] {
@@ -275,7 +273,6 @@ struct EditorKeys {
     }
 };
 
-
 }  // namespace
 
 TEST_F(Tweaks, HiddenEditorIgnoresArrowsAndF1Toggles) {
@@ -314,10 +311,15 @@ TEST_F(Tweaks, UpAndDownWrapAround) {
 }
 
 TEST_F(Tweaks, StepsPerPressOrPerFrameAndShiftDoubles) {
-    struct Case { bool stepOnPress; bool shift; int key; float expected; };
+    struct Case {
+        bool stepOnPress;
+        bool shift;
+        int key;
+        float expected;
+    };
     // Three frames with the key held, starting from 10 with step 1.
     const Case cases[] = {
-        {true, false, kKeyRight, 11}, {true, true, kKeyRight, 12}, {true, true, kKeyLeft, 8},
+        {true, false, kKeyRight, 11},  {true, true, kKeyRight, 12},  {true, true, kKeyLeft, 8},
         {false, false, kKeyRight, 13}, {false, true, kKeyRight, 16}, {false, true, kKeyLeft, 4},
     };
     for (const Case& c : cases) {
@@ -327,8 +329,10 @@ TEST_F(Tweaks, StepsPerPressOrPerFrameAndShiftDoubles) {
         EditorKeys keys;
         keys.Frame({kKeyF1});
         for (int i = 0; i < 3; ++i) {
-            if (c.shift) keys.Frame({c.key, kKeyShift});
-            else keys.Frame({c.key});
+            if (c.shift)
+                keys.Frame({c.key, kKeyShift});
+            else
+                keys.Frame({c.key});
         }
         EXPECT_EQ(v, c.expected) << "stepOnPress " << c.stepOnPress << " shift " << c.shift;
     }

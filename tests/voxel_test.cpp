@@ -149,7 +149,7 @@ TEST(VoxelTechniques, TheFieldFromTheReachingBallsIsTheFieldFromAllOfThem) {
         float time, level;
     };
     // The show's level at several moments, a wide and a narrow one, none.
-    const Case cases[] = {{0.0f, 0.2f}, {3.3f, 0.2f}, {10.0f, 0.2f}, {17.9f, 0.2f},
+    const Case cases[] = {{0.0f, 0.2f},  {3.3f, 0.2f},  {10.0f, 0.2f}, {17.9f, 0.2f},
                           {5.0f, 0.45f}, {5.0f, 0.04f}, {5.0f, 0.0f}};
     for (const Case& c : cases) {
         Vector3 balls[kVoxelBalls];

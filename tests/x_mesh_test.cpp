@@ -33,7 +33,10 @@ std::vector<uint8_t> LittleEndian(uint32_t v) {
 
 TEST(XMesh, TextBinaryAndCompressedFilesGiveTheSameSubsetsAndMaterials) {
     const XFixture& f = TheXFixture();
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
     const Case cases[] = {
         {"text", MakeXText()},
         {"binary", MakeXBinary()},
@@ -101,7 +104,10 @@ TEST(XMesh, TextBinaryAndCompressedFilesGiveTheSameSubsetsAndMaterials) {
 TEST(XMesh, DamagedFilesFailWithAReason) {
     std::vector<uint8_t> text = MakeXText();
     std::vector<uint8_t> compressed = CompressX(MakeXBinary());
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"not a .x file", std::vector<uint8_t>(100, 'z')},

@@ -30,10 +30,13 @@ Yuv Convert(uint8_t r, uint8_t g, uint8_t b) {
 }  // namespace
 
 TEST(Yuv420, PrimariesLandOnBt709LimitedRange) {
-    struct Case { uint8_t r, g, b; Yuv expected; };
+    struct Case {
+        uint8_t r, g, b;
+        Yuv expected;
+    };
     const Case cases[] = {
-        {0, 0, 0, {16, 128, 128}},     {255, 255, 255, {235, 128, 128}}, {255, 0, 0, {63, 102, 240}},
-        {0, 255, 0, {173, 42, 26}},    {0, 0, 255, {32, 240, 118}},      {128, 128, 128, {126, 128, 128}},
+        {0, 0, 0, {16, 128, 128}},  {255, 255, 255, {235, 128, 128}}, {255, 0, 0, {63, 102, 240}},
+        {0, 255, 0, {173, 42, 26}}, {0, 0, 255, {32, 240, 118}},      {128, 128, 128, {126, 128, 128}},
     };
     for (const Case& c : cases) {
         const Yuv got = Convert(c.r, c.g, c.b);

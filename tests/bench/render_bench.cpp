@@ -36,8 +36,7 @@ void CopyPassFloor(benchmark::State& state) {
 
 void BloomChain(benchmark::State& state) {
     if (!GpuFixture::Start(1280, 720, 1)) return state.SkipWithError("no device");
-    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {
-    }
+    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {}
     CopyPass copy;
     Texture* target = Texture::CreateRenderTarget(1280, 720, Gpu::kFormatA8R8G8B8);
     Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(target);
@@ -67,8 +66,7 @@ void FrameFixedCost(benchmark::State& state) {
 // quad, 1 as DrawScreenOverlay draws it (the same pixels).
 void HudOverlay(benchmark::State& state) {
     if (!GpuFixture::Start(1280, 720, 1)) return state.SkipWithError("no device");
-    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {
-    }
+    for (float progress = 0.0f; !PreloadNextAsset(&progress);) {}
     CopyPass copy;
     Texture* target = Texture::CreateRenderTarget(1280, 720, Gpu::kFormatA8R8G8B8);
     Texture* hud = GetTexture(kTexOverlay1);

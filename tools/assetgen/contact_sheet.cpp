@@ -7,37 +7,31 @@
 #include "png_io.h"
 #include "style.h"
 
-Image PictureFromPng(const std::vector<uint8_t>& png)
-{
+Image PictureFromPng(const std::vector<uint8_t>& png) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!DecodePngRgba(png, w, h, rgba))
-        return Image(8, 8, kRed);
+    if (!DecodePngRgba(png, w, h, rgba)) return Image(8, 8, kRed);
     Image img(w, h);
     for (size_t i = 0; i < (size_t)w * h; ++i) {
         const float a = rgba[i * 4 + 3] / 255.0f;
-        for (int c = 0; c < 3; ++c)
-            img.px[i * 4 + c] = rgba[i * 4 + c] / 255.0f * a;
+        for (int c = 0; c < 3; ++c) img.px[i * 4 + c] = rgba[i * 4 + c] / 255.0f * a;
         img.px[i * 4 + 3] = a;
     }
     return img;
 }
 
-static void Rgb565(uint16_t v, float* c)
-{
+static void Rgb565(uint16_t v, float* c) {
     c[0] = ((v >> 11) & 31) / 31.0f;
     c[1] = ((v >> 5) & 63) / 63.0f;
     c[2] = (v & 31) / 31.0f;
 }
 
-Image PictureFromCubeDds(const std::vector<uint8_t>& dds)
-{
+Image PictureFromCubeDds(const std::vector<uint8_t>& dds) {
     const int size = 256;
     // Cross: +Y on top, then -X +Z +X -Z, -Y at the bottom.
     static const int cellX[6] = {2, 0, 1, 1, 1, 3}, cellY[6] = {1, 1, 0, 2, 1, 1};
     Image out(size * 4, size * 3, {0, 0, 0, 0});
-    if (dds.size() < 128 + 6 * size * size / 2)
-        return out;
+    if (dds.size() < 128 + 6 * size * size / 2) return out;
     const uint8_t* p = dds.data() + 128;
     for (int face = 0; face < 6; ++face)
         for (int by = 0; by < size / 4; ++by)
@@ -59,18 +53,19 @@ Image PictureFromCubeDds(const std::vector<uint8_t>& dds)
                 for (int i = 0; i < 16; ++i) {
                     const int sel = (bits >> (2 * i)) & 3;
                     float* d = out.at(cellX[face] * size + bx * 4 + (i & 3), cellY[face] * size + by * 4 + (i >> 2));
-                    for (int k = 0; k < 3; ++k)
-                        d[k] = pal[sel][k];
+                    for (int k = 0; k < 3; ++k) d[k] = pal[sel][k];
                     d[3] = 1;
                 }
             }
     return out;
 }
 
-Image LayoutContactSheet(const std::vector<SheetItem>& items, int sheetWidth)
-{
+Image LayoutContactSheet(const std::vector<SheetItem>& items, int sheetWidth) {
     const int margin = 24, labelH = 26;
-    struct Placed { const SheetItem* item; int x, y, w, h; };
+    struct Placed {
+        const SheetItem* item;
+        int x, y, w, h;
+    };
     std::vector<Placed> placed;
     int x = margin, y = margin, rowH = 0;
     for (const SheetItem& it : items) {
@@ -93,20 +88,23 @@ Image LayoutContactSheet(const std::vector<SheetItem>& items, int sheetWidth)
             for (int yy = 0; yy < p.h; ++yy)
                 for (int xx = 0; xx < p.w; ++xx) {
                     const bool odd = ((xx / 12) + (yy / 12)) & 1;
-                    BlendPixel(sheet, p.x + xx, p.y + yy, odd ? Rgba{0.16f, 0.17f, 0.2f, 1} : Rgba{0.11f, 0.12f, 0.14f, 1}, 1);
+                    BlendPixel(sheet, p.x + xx, p.y + yy,
+                               odd ? Rgba{0.16f, 0.17f, 0.2f, 1} : Rgba{0.11f, 0.12f, 0.14f, 1}, 1);
                 }
         const Image scaled = (p.w == p.item->picture.w) ? p.item->picture
-                             : (p.w < p.item->picture.w) ? Resample(p.item->picture, p.w, p.h)
-                                                         : [&] {
-                                                               // Enlarge with nearest texels so small pictures stay readable.
-                                                               Image big(p.w, p.h);
-                                                               for (int yy = 0; yy < p.h; ++yy)
-                                                                   for (int xx = 0; xx < p.w; ++xx) {
-                                                                       const float* s = p.item->picture.at(xx * p.item->picture.w / p.w, yy * p.item->picture.h / p.h);
-                                                                       std::copy(s, s + 4, big.at(xx, yy));
-                                                                   }
-                                                               return big;
-                                                           }();
+                             : (p.w < p.item->picture.w)
+                                 ? Resample(p.item->picture, p.w, p.h)
+                                 : [&] {
+                                       // Enlarge with nearest texels so small pictures stay readable.
+                                       Image big(p.w, p.h);
+                                       for (int yy = 0; yy < p.h; ++yy)
+                                           for (int xx = 0; xx < p.w; ++xx) {
+                                               const float* s = p.item->picture.at(xx * p.item->picture.w / p.w,
+                                                                                   yy * p.item->picture.h / p.h);
+                                               std::copy(s, s + 4, big.at(xx, yy));
+                                           }
+                                       return big;
+                                   }();
         Composite(sheet, scaled, p.x, p.y);
         StrokeRect(sheet, p.x - 0.5f, p.y - 0.5f, p.x + p.w + 0.5f, p.y + p.h + 0.5f, 1.0f, {0.3f, 0.35f, 0.4f, 1});
     }

@@ -7,8 +7,8 @@
 
 struct SheetItem {
     std::string label;
-    Image picture;      // premultiplied; transparent parts show the sheet's backing
-    int width;          // width on the sheet (height follows the aspect)
+    Image picture;         // premultiplied; transparent parts show the sheet's backing
+    int width;             // width on the sheet (height follows the aspect)
     bool checker = false;  // back transparent pictures with a dark checker
 };
 

@@ -4,8 +4,7 @@
 
 #include "small_textures.h"
 
-MeshData MakeCylinderMesh()
-{
+MeshData MakeCylinderMesh() {
     const int segments = 64, rings = 8;
     const float radius = 2.0f, halfHeight = 1.6f;
     MeshData m;
@@ -23,7 +22,8 @@ MeshData MakeCylinderMesh()
         for (int s = 0; s <= segments; ++s) {
             const float a = 6.2831853f * s / segments;
             const V3 n = {std::sin(a), 0, std::cos(a)};
-            vertex({n.x * radius, halfHeight - 2 * halfHeight * r / rings, n.z * radius}, n, (float)s / segments, (float)r / rings);
+            vertex({n.x * radius, halfHeight - 2 * halfHeight * r / rings, n.z * radius}, n, (float)s / segments,
+                   (float)r / rings);
         }
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-static float Overlap(float a0, float a1, float b0, float b1)
-{
+static float Overlap(float a0, float a1, float b0, float b1) {
     return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0));
 }
 
-void FillRect(Image& img, float x0, float y0, float x1, float y1, Rgba c)
-{
+void FillRect(Image& img, float x0, float y0, float x1, float y1, Rgba c) {
     if (x1 < x0) std::swap(x0, x1);
     if (y1 < y0) std::swap(y0, y1);
     for (int y = std::max(0, (int)std::floor(y0)); y < std::min(img.h, (int)std::ceil(y1)); ++y) {
@@ -19,8 +17,7 @@ void FillRect(Image& img, float x0, float y0, float x1, float y1, Rgba c)
     }
 }
 
-void StrokeRect(Image& img, float x0, float y0, float x1, float y1, float width, Rgba c)
-{
+void StrokeRect(Image& img, float x0, float y0, float x1, float y1, float width, Rgba c) {
     const float h = width * 0.5f;
     FillRect(img, x0 - h, y0 - h, x1 + h, y0 + h, c);
     FillRect(img, x0 - h, y1 - h, x1 + h, y1 + h, c);
@@ -28,8 +25,7 @@ void StrokeRect(Image& img, float x0, float y0, float x1, float y1, float width,
     FillRect(img, x1 - h, y0 + h, x1 + h, y1 - h, c);
 }
 
-void Line(Image& img, float x0, float y0, float x1, float y1, float width, Rgba c)
-{
+void Line(Image& img, float x0, float y0, float x1, float y1, float width, Rgba c) {
     const float r = width * 0.5f;
     const int minX = std::max(0, (int)std::floor(std::min(x0, x1) - r - 1));
     const int maxX = std::min(img.w - 1, (int)std::ceil(std::max(x0, x1) + r + 1));
@@ -48,8 +44,7 @@ void Line(Image& img, float x0, float y0, float x1, float y1, float width, Rgba 
         }
 }
 
-void Disc(Image& img, float cx, float cy, float r, Rgba c)
-{
+void Disc(Image& img, float cx, float cy, float r, Rgba c) {
     for (int y = std::max(0, (int)(cy - r - 2)); y < std::min(img.h, (int)(cy + r + 2)); ++y)
         for (int x = std::max(0, (int)(cx - r - 2)); x < std::min(img.w, (int)(cx + r + 2)); ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
@@ -57,8 +52,7 @@ void Disc(Image& img, float cx, float cy, float r, Rgba c)
         }
 }
 
-void Arc(Image& img, float cx, float cy, float r, float width, float a0, float a1, Rgba c)
-{
+void Arc(Image& img, float cx, float cy, float r, float width, float a0, float a1, Rgba c) {
     const float h = width * 0.5f;
     const float twoPi = 6.2831853f;
     for (int y = std::max(0, (int)(cy - r - h - 2)); y < std::min(img.h, (int)(cy + r + h + 2)); ++y)
@@ -66,28 +60,26 @@ void Arc(Image& img, float cx, float cy, float r, float width, float a0, float a
             const float px = x + 0.5f - cx, py = y + 0.5f - cy;
             const float d = std::hypot(px, py);
             float cov = std::clamp(h + 0.5f - std::fabs(d - r), 0.0f, 1.0f) * std::min(1.0f, width);
-            if (cov <= 0)
-                continue;
+            if (cov <= 0) continue;
             if (a1 - a0 < twoPi) {
                 float a = std::atan2(py, px);
                 while (a < a0) a += twoPi;
                 while (a >= a0 + twoPi) a -= twoPi;
                 // Soft ends, about half a pixel at this radius.
                 const float edge = 0.5f / std::max(r, 1.0f);
-                const float inA = std::clamp((a - a0) / edge + 0.5f, 0.0f, 1.0f) * std::clamp((a1 - a) / edge + 0.5f, 0.0f, 1.0f);
+                const float inA =
+                    std::clamp((a - a0) / edge + 0.5f, 0.0f, 1.0f) * std::clamp((a1 - a) / edge + 0.5f, 0.0f, 1.0f);
                 cov *= inA;
             }
             BlendPixel(img, x, y, c, cov);
         }
 }
 
-void Ring(Image& img, float cx, float cy, float r, float width, Rgba c)
-{
+void Ring(Image& img, float cx, float cy, float r, float width, Rgba c) {
     Arc(img, cx, cy, r, width, 0.0f, 6.2831853f, c);
 }
 
-void CornerBrackets(Image& img, float x0, float y0, float x1, float y1, float len, float width, Rgba c)
-{
+void CornerBrackets(Image& img, float x0, float y0, float x1, float y1, float len, float width, Rgba c) {
     FillRect(img, x0, y0, x0 + len, y0 + width, c);
     FillRect(img, x0, y0 + width, x0 + width, y0 + len, c);
     FillRect(img, x1 - len, y0, x1, y0 + width, c);
@@ -98,8 +90,7 @@ void CornerBrackets(Image& img, float x0, float y0, float x1, float y1, float le
     FillRect(img, x1 - width, y1 - len, x1, y1 - width, c);
 }
 
-void RulerH(Image& img, float x0, float x1, float y, float step, int major, float len, int dir, Rgba c)
-{
+void RulerH(Image& img, float x0, float x1, float y, float step, int major, float len, int dir, Rgba c) {
     int i = 0;
     for (float x = x0; x <= x1 + 0.01f; x += step, ++i) {
         const float l = (i % major == 0) ? len : len * 0.45f;
@@ -107,8 +98,7 @@ void RulerH(Image& img, float x0, float x1, float y, float step, int major, floa
     }
 }
 
-void RulerV(Image& img, float y0, float y1, float x, float step, int major, float len, int dir, Rgba c)
-{
+void RulerV(Image& img, float y0, float y1, float x, float step, int major, float len, int dir, Rgba c) {
     int i = 0;
     for (float y = y0; y <= y1 + 0.01f; y += step, ++i) {
         const float l = (i % major == 0) ? len : len * 0.45f;
@@ -116,19 +106,16 @@ void RulerV(Image& img, float y0, float y1, float x, float step, int major, floa
     }
 }
 
-void GradientV(Image& img, float y0, float y1, Rgba top, Rgba bottom)
-{
+void GradientV(Image& img, float y0, float y1, Rgba top, Rgba bottom) {
     for (int y = std::max(0, (int)y0); y < std::min(img.h, (int)std::ceil(y1)); ++y) {
         const float t = std::clamp((y + 0.5f - y0) / (y1 - y0), 0.0f, 1.0f);
-        const Rgba c = {top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-                        top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
-        for (int x = 0; x < img.w; ++x)
-            BlendPixel(img, x, y, c, 1.0f);
+        const Rgba c = {top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t,
+                        top.a + (bottom.a - top.a) * t};
+        for (int x = 0; x < img.w; ++x) BlendPixel(img, x, y, c, 1.0f);
     }
 }
 
-void GlowSpot(Image& img, float cx, float cy, float sigma, Rgba c, float gain)
-{
+void GlowSpot(Image& img, float cx, float cy, float sigma, Rgba c, float gain) {
     const float r = sigma * 3.5f;
     for (int y = std::max(0, (int)(cy - r)); y < std::min(img.h, (int)(cy + r + 1)); ++y)
         for (int x = std::max(0, (int)(cx - r)); x < std::min(img.w, (int)(cx + r + 1)); ++x) {

@@ -10,8 +10,7 @@
 
 const char kGlyphList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?.-";
 
-Image MakeLaserFont()
-{
+Image MakeLaserFont() {
     // Letters sit on one baseline with their caps 23 pixels tall; two clear
     // columns separate neighbours. White with a faint cold cast towards the
     // foot, so the revealed line matches the beam.
@@ -35,12 +34,10 @@ Image MakeLaserFont()
                 }
         for (int yy = 0; yy < mask.h; ++yy) {
             const int ty = baseline - oy + yy;
-            if (ty < 0 || ty >= 32)
-                continue;
+            if (ty < 0 || ty >= 32) continue;
             for (int xx = minX; xx <= maxX; ++xx) {
                 const float a = mask.at(xx, yy)[3];
-                if (a <= 0.5f / 255.0f)
-                    continue;
+                if (a <= 0.5f / 255.0f) continue;
                 const float t = std::clamp((ty - 4) / 24.0f, 0.0f, 1.0f);
                 const Rgba c = {1.0f - 0.22f * t, 1.0f - 0.06f * t, 1.0f, 1.0f};
                 BlendPixel(strip, x + xx - minX, ty, c, a);
@@ -66,8 +63,7 @@ struct MetaGlyph {
     std::vector<Stroke> strokes;
 };
 
-static Stroke Ellipse(float cx, float cy, float rx, float ry, float a0Deg, float a1Deg, int steps = 24)
-{
+static Stroke Ellipse(float cx, float cy, float rx, float ry, float a0Deg, float a1Deg, int steps = 24) {
     Stroke s;
     for (int i = 0; i <= steps; ++i) {
         const float a = (a0Deg + (a1Deg - a0Deg) * i / steps) * 3.14159265f / 180.0f;
@@ -77,13 +73,15 @@ static Stroke Ellipse(float cx, float cy, float rx, float ry, float a0Deg, float
     return s;
 }
 
-static const std::vector<MetaGlyph>& MetaGlyphs()
-{
+static const std::vector<MetaGlyph>& MetaGlyphs() {
     // y grows downwards; 0 is the cap line, 13 the baseline.
     static const std::vector<MetaGlyph> glyphs = {
         {'A', 9, {{{0, 13, 4, 0, 8, 13}}, {{1.6f, 8.5f, 6.4f, 8.5f}}}},
-        {'B', 9, {{{0, 0, 0, 13}}, {{0, 0, 5, 0, 7, 1, 7.6f, 3, 7, 5, 5, 6.3f, 0, 6.3f}},
-                  {{5, 6.3f, 7.3f, 7.3f, 8, 9.6f, 7.3f, 12, 5, 13, 0, 13}}}},
+        {'B',
+         9,
+         {{{0, 0, 0, 13}},
+          {{0, 0, 5, 0, 7, 1, 7.6f, 3, 7, 5, 5, 6.3f, 0, 6.3f}},
+          {{5, 6.3f, 7.3f, 7.3f, 8, 9.6f, 7.3f, 12, 5, 13, 0, 13}}}},
         {'C', 9, {Ellipse(4.5f, 6.5f, 4.5f, 6.5f, 40, 320)}},
         {'D', 9, {{{0, 0, 0, 13}}, {{0, 0, 4, 0, 7, 2, 8, 6.5f, 7, 11, 4, 13, 0, 13}}}},
         {'E', 8, {{{7, 0, 0, 0, 0, 13, 7, 13}}, {{0, 6.5f, 5.5f, 6.5f}}}},
@@ -100,8 +98,8 @@ static const std::vector<MetaGlyph>& MetaGlyphs()
         {'P', 9, {{{0, 13, 0, 0, 5, 0, 7.3f, 1, 8, 3.4f, 7.3f, 5.8f, 5, 7, 0, 7}}}},
         {'Q', 10, {Ellipse(4.5f, 6.5f, 4.5f, 6.5f, 0, 360, 28), {{5.5f, 9.5f, 9, 13}}}},
         {'R', 9, {{{0, 13, 0, 0, 5, 0, 7.3f, 1, 8, 3.4f, 7.3f, 5.8f, 5, 7, 0, 7}}, {{4.5f, 7, 8, 13}}}},
-        {'S', 9, {{{8, 1.8f, 6, 0, 2.5f, 0, 0.5f, 1.3f, 0, 3.4f, 1, 5.3f, 4, 6.5f, 7, 7.7f, 8, 9.8f, 7.5f, 12, 5.5f, 13,
-                    2, 13, 0, 11.4f}}}},
+        {'S', 9, {{{8,    1.8f, 6,    0, 2.5f, 0,    0.5f, 1.3f, 0,  3.4f, 1,  5.3f, 4,
+                    6.5f, 7,    7.7f, 8, 9.8f, 7.5f, 12,   5.5f, 13, 2,    13, 0,    11.4f}}}},
         {'T', 9, {{{0, 0, 8, 0}}, {{4, 0, 4, 13}}}},
         {'U', 9, {{{0, 0, 0, 9, 1, 12, 4, 13, 7, 12, 8, 9, 8, 0}}}},
         {'V', 9, {{{0, 0, 4, 13, 8, 0}}}},
@@ -112,19 +110,23 @@ static const std::vector<MetaGlyph>& MetaGlyphs()
         {'0', 9, {Ellipse(4, 6.5f, 4, 6.5f, 0, 360, 26), {{2.6f, 9, 5.4f, 4}}}},
         {'1', 8, {{{1, 3, 4, 0, 4, 13}}, {{1, 13, 7, 13}}}},
         {'2', 9, {{{0.3f, 2.6f, 1.5f, 0.6f, 4, 0, 6.5f, 0.6f, 7.8f, 2.6f, 7.5f, 4.8f, 5.5f, 7, 0, 13, 8, 13}}}},
-        {'3', 9, {{{0.3f, 1.5f, 2.5f, 0, 5.5f, 0, 7.5f, 1.5f, 7.5f, 4.5f, 5, 6.3f, 3, 6.3f}},
-                  {{5, 6.3f, 7.8f, 8, 8, 10.5f, 6.5f, 12.5f, 4, 13, 1.5f, 12.7f, 0, 11}}}},
+        {'3',
+         9,
+         {{{0.3f, 1.5f, 2.5f, 0, 5.5f, 0, 7.5f, 1.5f, 7.5f, 4.5f, 5, 6.3f, 3, 6.3f}},
+          {{5, 6.3f, 7.8f, 8, 8, 10.5f, 6.5f, 12.5f, 4, 13, 1.5f, 12.7f, 0, 11}}}},
         {'4', 9, {{{6, 13, 6, 0, 0, 9, 8, 9}}}},
-        {'5', 9, {{{7.5f, 0, 1, 0, 0.5f, 6, 2.5f, 5.2f, 5, 5.2f, 7.3f, 6.5f, 8, 9.3f, 7.2f, 12, 4.5f, 13, 2, 12.8f, 0,
-                    11.3f}}}},
-        {'6', 9, {{{7, 0.8f, 5, 0, 3, 0.3f, 1, 2, 0, 5.5f, 0, 9, 1, 12, 4, 13, 7, 12, 8, 9.5f, 7, 7, 4.5f, 6, 2, 6.5f,
-                    0, 8.5f}}}},
+        {'5', 9, {{{7.5f, 0, 1,    0,    0.5f, 6,    2.5f, 5.2f, 5,     5.2f, 7.3f,
+                    6.5f, 8, 9.3f, 7.2f, 12,   4.5f, 13,   2,    12.8f, 0,    11.3f}}}},
+        {'6', 9, {{{7, 0.8f, 5, 0,  3, 0.3f, 1, 2, 0,    5.5f, 0, 9,    1, 12,
+                    4, 13,   7, 12, 8, 9.5f, 7, 7, 4.5f, 6,    2, 6.5f, 0, 8.5f}}}},
         {'7', 9, {{{0, 0, 8, 0, 3, 13}}}},
         {'8', 9, {Ellipse(4, 3.2f, 3.3f, 3.2f, 0, 360, 18), Ellipse(4, 9.7f, 4, 3.3f, 0, 360, 20)}},
-        {'9', 9, {{{1, 12.2f, 3, 13, 5, 12.7f, 7, 11, 8, 7.5f, 8, 4, 7, 1, 4, 0, 1, 1, 0, 3.5f, 1, 6, 3.5f, 7, 6, 6.5f,
-                    8, 4.5f}}}},
+        {'9', 9, {{{1, 12.2f, 3, 13, 5, 12.7f, 7, 11, 8,    7.5f, 8, 4,    7, 1,
+                    4, 0,     1, 1,  0, 3.5f,  1, 6,  3.5f, 7,    6, 6.5f, 8, 4.5f}}}},
         {'!', 1, {{{0, 0, 0, 8.5f}}, {{0, 12.5f, 0, 13}}}},
-        {'?', 9, {{{0, 2.6f, 1.5f, 0.5f, 4, 0, 6.5f, 0.6f, 7.8f, 2.6f, 7.3f, 4.7f, 4, 7, 4, 9.2f}}, {{4, 12.5f, 4, 13}}}},
+        {'?',
+         9,
+         {{{0, 2.6f, 1.5f, 0.5f, 4, 0, 6.5f, 0.6f, 7.8f, 2.6f, 7.3f, 4.7f, 4, 7, 4, 9.2f}}, {{4, 12.5f, 4, 13}}}},
         {'.', 2, {{{0, 12, 1, 12}}, {{0, 13, 1, 13}}}},
         {'-', 6, {{{0, 7, 5, 7}}}},
     };
@@ -133,14 +135,12 @@ static const std::vector<MetaGlyph>& MetaGlyphs()
 
 // Ball centres of one glyph: pixels along its strokes, about a pixel apart.
 constexpr float kBallStep = 1.0f;
-static std::vector<std::pair<int, int>> GlyphBalls(const MetaGlyph& g)
-{
+static std::vector<std::pair<int, int>> GlyphBalls(const MetaGlyph& g) {
     std::vector<std::pair<int, int>> pts;
     auto add = [&](float x, float y) {
         const int px = (int)std::lround(x), py = (int)std::lround(y);
         for (auto& p : pts)
-            if (p.first == px && p.second == py)
-                return;
+            if (p.first == px && p.second == py) return;
         pts.push_back({px, py});
     };
     for (const Stroke& s : g.strokes) {
@@ -162,8 +162,7 @@ static std::vector<std::pair<int, int>> GlyphBalls(const MetaGlyph& g)
     return pts;
 }
 
-std::vector<uint8_t> MakeMetaFontRgba()
-{
+std::vector<uint8_t> MakeMetaFontRgba() {
     std::vector<uint8_t> rgba((size_t)kMetaFontW * kMetaFontH * 4, 0);
     auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
         uint8_t* p = &rgba[((size_t)y * kMetaFontW + x) * 4];
@@ -177,16 +176,14 @@ std::vector<uint8_t> MakeMetaFontRgba()
         const int left = x + 1;     // column x stays clear
         // The glyph's footprint: a dim baseline under the whole width, so
         // every column is opaque even where the letter has no balls.
-        for (int q = 0; q < w; ++q)
-            put(left + q, 15, 40, 60, 0);
+        for (int q = 0; q < w; ++q) put(left + q, 15, 40, 60, 0);
         const auto balls = GlyphBalls(g);
         for (auto [bx, by] : balls) {
             // Isolated balls (dots, stroke ends) are a little stronger so
             // they do not shrink to specks.
             int neighbours = 0;
             for (auto [ox, oy] : balls)
-                if ((ox != bx || oy != by) && std::abs(ox - bx) <= 2 && std::abs(oy - by) <= 2)
-                    ++neighbours;
+                if ((ox != bx || oy != by) && std::abs(ox - bx) <= 2 && std::abs(oy - by) <= 2) ++neighbours;
             const uint8_t blue = neighbours <= 2 ? 150 : (neighbours >= 8 ? 255 : 225);
             put(left + 1 + bx, 1 + by, 90, 200, blue);
         }
@@ -195,8 +192,7 @@ std::vector<uint8_t> MakeMetaFontRgba()
     return rgba;
 }
 
-Image PreviewMetaLetters(const std::vector<uint8_t>& rgba)
-{
+Image PreviewMetaLetters(const std::vector<uint8_t>& rgba) {
     // Cut the strip the way the scroller does, then draw the ground-plane
     // outline of each letter's ball cloud: field = sum s / d^2 above the level.
     std::vector<uint32_t> texels((size_t)kMetaFontW * kMetaFontH);
@@ -210,10 +206,11 @@ Image PreviewMetaLetters(const std::vector<uint8_t>& rgba)
     const float scale = 2.0f / kMetaFontH;
     for (int i = 0; i < n; ++i) {
         const unsigned char c = kGlyphList[i];
-        if (offsets[c] < 0)
-            continue;
+        if (offsets[c] < 0) continue;
         const int x0 = (int)(offsets[c] * kMetaFontW), w = (int)widths[c];
-        struct Ball { float x, z, s; };
+        struct Ball {
+            float x, z, s;
+        };
         std::vector<Ball> balls;
         for (int r = 0; r < kMetaFontH; ++r)
             for (int q = 0; q < w; ++q) {

@@ -7,4 +7,5 @@
 
 #include "image.h"
 
-Image RenderGroundPreview(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& palette, float flash, int w, int h);
+Image RenderGroundPreview(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& palette, float flash, int w,
+                          int h);

@@ -15,8 +15,7 @@ struct Finger {
     float nailLength;
 };
 
-Finger MakeFinger(V3 base, float splayDeg, std::array<float, 3> len, std::array<float, 3> curlDeg, float r0, float r1)
-{
+Finger MakeFinger(V3 base, float splayDeg, std::array<float, 3> len, std::array<float, 3> curlDeg, float r0, float r1) {
     Finger f;
     f.r0 = r0;
     f.r1 = r1;
@@ -40,12 +39,16 @@ Finger MakeFinger(V3 base, float splayDeg, std::array<float, 3> len, std::array<
     return f;
 }
 
-const std::array<Finger, 5>& Fingers()
-{
+const std::array<Finger, 5>& Fingers() {
     static const std::array<Finger, 5> fingers = {
         // Thumb first: it leaves the palm low, reaching out and forward.
         Finger{{V3{0.30f, 0.20f, -0.05f}, V3{0.50f, 0.44f, -0.20f}, V3{0.61f, 0.67f, -0.31f}, V3{0.66f, 0.88f, -0.38f}},
-               0.115f, 0.078f, {}, {}, {}, 0},
+               0.115f,
+               0.078f,
+               {},
+               {},
+               {},
+               0},
         MakeFinger({0.27f, 0.92f, 0.0f}, 6, {0.40f, 0.24f, 0.19f}, {8, 14, 10}, 0.088f, 0.068f),
         MakeFinger({0.085f, 0.96f, 0.0f}, 1, {0.44f, 0.28f, 0.21f}, {8, 15, 10}, 0.09f, 0.07f),
         MakeFinger({-0.10f, 0.93f, 0.0f}, -4, {0.41f, 0.26f, 0.2f}, {9, 16, 11}, 0.085f, 0.066f),
@@ -54,8 +57,7 @@ const std::array<Finger, 5>& Fingers()
     return fingers;
 }
 
-Finger ThumbWithNail()
-{
+Finger ThumbWithNail() {
     Finger t = Fingers()[0];
     const V3 axis = Normalize(t.joint[3] - t.joint[2]);
     // The thumbnail faces away from the palm, out and back.
@@ -67,21 +69,18 @@ Finger ThumbWithNail()
     return t;
 }
 
-float FingerBody(const Finger& f, V3 p)
-{
+float FingerBody(const Finger& f, V3 p) {
     float d = 1e9f;
     for (int s = 0; s < 3; ++s) {
         const float ra = f.r0 + (f.r1 - f.r0) * (s / 3.0f), rb = f.r0 + (f.r1 - f.r0) * ((s + 1) / 3.0f);
         d = SMin(d, SdTaper(p, f.joint[s], f.joint[s + 1], ra, rb), 0.025f);
         // Knuckle pads make the joints read.
-        if (s > 0)
-            d = SMin(d, SdSphere(p, f.joint[s], ra * 1.04f), 0.03f);
+        if (s > 0) d = SMin(d, SdSphere(p, f.joint[s], ra * 1.04f), 0.03f);
     }
     return d;
 }
 
-float Nail(const Finger& f, V3 p)
-{
+float Nail(const Finger& f, V3 p) {
     // A thin curved plate on the back of the last segment.
     const V3 q = p - f.nailCentre;
     const V3 side = Cross(f.nailAxis, f.nailUp);
@@ -90,16 +89,14 @@ float Nail(const Finger& f, V3 p)
     return SdEllipsoid(local, {0, -w * 0.35f, 0}, {w, w * 0.55f, f.nailLength * 0.5f});
 }
 
-float Arm(V3 p)
-{
+float Arm(V3 p) {
     // Forearm and wrist, flattened front to back.
     V3 q = p;
     q.z *= 1.35f;
     return SdTaper(q, {0.02f, -1.5f, 0.02f}, {0.02f, 0.02f, 0.0f}, 0.31f, 0.25f) / 1.35f;
 }
 
-float Palm(V3 p)
-{
+float Palm(V3 p) {
     float d = SdRoundBox(p, {0.01f, 0.50f, 0.0f}, {0.35f, 0.40f, 0.1f}, 0.09f);
     d = SMin(d, SdEllipsoid(p, {0.24f, 0.30f, -0.07f}, {0.19f, 0.26f, 0.13f}), 0.07f);   // thumb ball
     d = SMin(d, SdEllipsoid(p, {-0.27f, 0.36f, -0.05f}, {0.13f, 0.30f, 0.11f}), 0.06f);  // outer pad
@@ -109,43 +106,37 @@ float Palm(V3 p)
     return SMin(d, Arm(p), 0.12f);
 }
 
-float Band(V3 p)
-{
+float Band(V3 p) {
     // A raised band that follows the wrist's own shape.
     return SMax(Arm(p) - 0.018f, std::fabs(p.y + 0.26f) - 0.045f, 0.01f);
 }
 
-float Body(V3 p, int& partOut)
-{
+float Body(V3 p, int& partOut) {
     float best = Palm(p);
     int part = 0;
     float d = best;
     for (int i = 0; i < 5; ++i) {
         const float f = FingerBody(i == 0 ? ThumbWithNail() : Fingers()[i], p);
-        if (f < best)
-            best = f, part = 1 + i;
+        if (f < best) best = f, part = 1 + i;
         d = SMin(d, f, 0.075f);
     }
     partOut = part;
     return d;
 }
 
-float Nails(V3 p, int& which)
-{
+float Nails(V3 p, int& which) {
     float best = 1e9f;
     which = 0;
     for (int i = 0; i < 5; ++i) {
         const float n = Nail(i == 0 ? ThumbWithNail() : Fingers()[i], p);
-        if (n < best)
-            best = n, which = i;
+        if (n < best) best = n, which = i;
     }
     return best;
 }
 
 // Closest point on a finger's joint chain: arc length along it (extended
 // past the ends) and the angle round it.
-void FingerCoords(const Finger& f, V3 p, float& along, float& angle)
-{
+void FingerCoords(const Finger& f, V3 p, float& along, float& angle) {
     float bestD = 1e9f, acc = 0, bestAlong = 0;
     V3 bestDir = {0, 1, 0}, bestPoint;
     for (int s = 0; s < 3; ++s) {
@@ -157,8 +148,7 @@ void FingerCoords(const Finger& f, V3 p, float& along, float& angle)
         if (s < 2) t = std::min(t, 1.0f);
         const V3 c = a + ab * t;
         const float d = Length(p - c);
-        if (d < bestD)
-            bestD = d, bestAlong = acc + t * len, bestDir = ab * (1.0f / len), bestPoint = c;
+        if (d < bestD) bestD = d, bestAlong = acc + t * len, bestDir = ab * (1.0f / len), bestPoint = c;
         acc += len;
     }
     along = bestAlong;
@@ -168,8 +158,7 @@ void FingerCoords(const Finger& f, V3 p, float& along, float& angle)
     angle = std::atan2(Dot(q, side), Dot(q, ref));
 }
 
-float FingerLength(const Finger& f)
-{
+float FingerLength(const Finger& f) {
     return Length(f.joint[1] - f.joint[0]) + Length(f.joint[2] - f.joint[1]) + Length(f.joint[3] - f.joint[2]);
 }
 
@@ -177,8 +166,7 @@ constexpr float kHandScale = 1.15f;
 
 }  // namespace
 
-Model HandModel()
-{
+Model HandModel() {
     Model m;
     m.name = "hand";
     m.boxMin = {-0.6f, -1.56f, -0.72f};
@@ -189,8 +177,7 @@ Model HandModel()
     // Chart 0: arm and palm, unwrapped round the arm's axis. Charts 1-5:
     // thumb and fingers, unwrapped round their joint chains.
     m.charts = {{4, 4, 290, 504}};
-    for (int i = 0; i < 5; ++i)
-        m.charts.push_back({306 + (i % 2) * 104, 4 + (i / 2) * 170, 94, 162});
+    for (int i = 0; i < 5; ++i) m.charts.push_back({306 + (i % 2) * 104, 4 + (i / 2) * 170, 94, 162});
     // The hand is modelled at life size for a head of the same scale and
     // drawn a little larger, so it fills the shots' frames.
     m.distance = [](V3 world) {
@@ -209,8 +196,7 @@ Model HandModel()
         p = p * (1.0f / kHandScale);
         int part, nail;
         const float body = Body(p, part);
-        if (Nails(p, nail) <= body + 0.001f)
-            return 1 + nail;
+        if (Nails(p, nail) <= body + 0.001f) return 1 + nail;
         return part;
     };
     m.unwrap = [](int part, V3 p, V3, float& u, float& v) {

@@ -10,8 +10,7 @@ const V3 kEyeL = {0.30f, 0.55f, -0.63f}, kEyeR = {-0.30f, 0.55f, -0.63f};
 const float kEyeRadius = 0.13f;
 const V3 kMapCentre = {0.0f, 0.45f, 0.05f};
 
-float Ear(V3 p, float side)
-{
+float Ear(V3 p, float side) {
     // A flattened shell, tilted back, with a hollow on its outer face.
     V3 q = p - V3{side * 0.70f, 0.50f, 0.14f};
     q = RotX(q, 0.22f);
@@ -23,16 +22,15 @@ float Ear(V3 p, float side)
 }
 
 // Everything but the ears.
-float Core(V3 p)
-{
+float Core(V3 p) {
     const float ax = std::fabs(p.x);
-    const V3 m = {ax, p.y, p.z};  // mirrored: features defined on the +x side
-    float d = SdEllipsoid(p, {0, 0.80f, 0.10f}, {0.71f, 0.80f, 0.88f});               // cranium
-    d = SMin(d, SdEllipsoid(p, {0, 0.30f, -0.30f}, {0.56f, 0.62f, 0.52f}), 0.14f);    // face mass
+    const V3 m = {ax, p.y, p.z};                                         // mirrored: features defined on the +x side
+    float d = SdEllipsoid(p, {0, 0.80f, 0.10f}, {0.71f, 0.80f, 0.88f});  // cranium
+    d = SMin(d, SdEllipsoid(p, {0, 0.30f, -0.30f}, {0.56f, 0.62f, 0.52f}), 0.14f);                 // face mass
     d = SMin(d, SdTaper(m, {0.48f, 0.28f, 0.08f}, {0.22f, -0.28f, -0.50f}, 0.13f, 0.11f), 0.12f);  // jaw
-    d = SMin(d, SdEllipsoid(p, {0, -0.33f, -0.60f}, {0.21f, 0.17f, 0.17f}), 0.14f);   // chin
-    d = SMin(d, SdEllipsoid(m, {0.40f, 0.40f, -0.52f}, {0.20f, 0.13f, 0.19f}), 0.10f);  // cheekbone
-    d = SMin(d, SdCapsule(m, {0.42f, 0.70f, -0.62f}, {0.0f, 0.73f, -0.76f}, 0.08f), 0.08f);  // brow
+    d = SMin(d, SdEllipsoid(p, {0, -0.33f, -0.60f}, {0.21f, 0.17f, 0.17f}), 0.14f);                // chin
+    d = SMin(d, SdEllipsoid(m, {0.40f, 0.40f, -0.52f}, {0.20f, 0.13f, 0.19f}), 0.10f);             // cheekbone
+    d = SMin(d, SdCapsule(m, {0.42f, 0.70f, -0.62f}, {0.0f, 0.73f, -0.76f}, 0.08f), 0.08f);        // brow
     // Eye sockets, and an upper lid over the top of each eyeball.
     d = SMax(d, -SdEllipsoid(m, {0.30f, 0.56f, -0.78f}, {0.18f, 0.12f, 0.16f}), 0.05f);
     d = SMin(d, SdEllipsoid(m, {0.30f, 0.625f, -0.645f}, {0.15f, 0.05f, 0.125f}), 0.02f);
@@ -51,22 +49,17 @@ float Core(V3 p)
     return SMin(d, neck, 0.18f);
 }
 
-float Skin(V3 p)
-{
+float Skin(V3 p) {
     float d = SMin(Core(p), Ear(p, 1.0f), 0.05f);
     d = SMin(d, Ear(p, -1.0f), 0.05f);
     return SMax(d, -(p.y + 1.25f), 0.04f);  // the neck is cut flat with a rounded edge
 }
 
-float Eyes(V3 p)
-{
-    return std::min(SdSphere(p, kEyeL, kEyeRadius), SdSphere(p, kEyeR, kEyeRadius));
-}
+float Eyes(V3 p) { return std::min(SdSphere(p, kEyeL, kEyeRadius), SdSphere(p, kEyeR, kEyeRadius)); }
 
 }  // namespace
 
-Model HeadModel()
-{
+Model HeadModel() {
     Model m;
     m.name = "head";
     m.boxMin = {-0.86f, -1.32f, -1.14f};
@@ -76,7 +69,8 @@ Model HeadModel()
     m.aoSize = 1024;
     // Chart 0: the whole head unwrapped by longitude and latitude round a
     // centre in the skull. Charts 1-4: both faces of each ear, seen from the side.
-    m.charts = {{0, 0, 1024, 760}, {8, 776, 240, 240}, {264, 776, 240, 240}, {520, 776, 240, 240}, {776, 776, 240, 240}};
+    m.charts = {
+        {0, 0, 1024, 760}, {8, 776, 240, 240}, {264, 776, 240, 240}, {520, 776, 240, 240}, {776, 776, 240, 240}};
     m.distance = [](V3 p) { return std::min(Skin(p), Eyes(p)); };
     m.material = [](V3 p) { return Eyes(p) <= Skin(p) + 0.002f ? 1 : 0; };
     m.part = [](V3 p, V3 n) {

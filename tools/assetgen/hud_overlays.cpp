@@ -13,8 +13,7 @@ static const Rgba kLine = {0.533f, 0.890f, 0.988f, 0.75f};
 static const Rgba kFaint = {0.533f, 0.890f, 0.988f, 0.32f};
 static const Rgba kText = {0.80f, 0.95f, 1.0f, 0.85f};
 
-static void DarkEdges(Image& img, float strength)
-{
+static void DarkEdges(Image& img, float strength) {
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             const float dx = (x + 0.5f) / img.w * 2 - 1, dy = (y + 0.5f) / img.h * 2 - 1;
@@ -24,22 +23,18 @@ static void DarkEdges(Image& img, float strength)
         }
 }
 
-static void Crosshair(Image& img, float cx, float cy, float r, Rgba c)
-{
+static void Crosshair(Image& img, float cx, float cy, float r, Rgba c) {
     FillRect(img, cx - r, cy - 0.75f, cx - r * 0.3f, cy + 0.75f, c);
     FillRect(img, cx + r * 0.3f, cy - 0.75f, cx + r, cy + 0.75f, c);
     FillRect(img, cx - 0.75f, cy - r, cx + 0.75f, cy - r * 0.3f, c);
     FillRect(img, cx - 0.75f, cy + r * 0.3f, cx + 0.75f, cy + r, c);
 }
 
-static void DataBlock(Image& img, float x, float y, const char* const* lines, int n, float align = 0)
-{
-    for (int i = 0; i < n; ++i)
-        Label(img, lines[i], x, y + i * 22.0f, i == 0 ? kLine : kText, 14, align);
+static void DataBlock(Image& img, float x, float y, const char* const* lines, int n, float align = 0) {
+    for (int i = 0; i < n; ++i) Label(img, lines[i], x, y + i * 22.0f, i == 0 ? kLine : kText, 14, align);
 }
 
-static void Common(Image& img, const char* title, const char* code)
-{
+static void Common(Image& img, const char* title, const char* code) {
     DarkEdges(img, 0.6f);
     CornerBrackets(img, 36, 32, 1244, 688, 40, 2.0f, kLine);
     Label(img, title, 60, 70, kText, 15);
@@ -53,8 +48,7 @@ static void Common(Image& img, const char* title, const char* code)
     Line(img, 646, 58, 640, 50, 1.5f, kLine);
 }
 
-static void Overlay1(Image& img)
-{
+static void Overlay1(Image& img) {
     Common(img, "SCAN 01 / SURFACE", "LMV-0285");
     Crosshair(img, 640, 360, 26, kLine);
     CornerBrackets(img, 420, 150, 860, 570, 24, 1.5f, kFaint);
@@ -66,8 +60,7 @@ static void Overlay1(Image& img)
     RulerH(img, 420, 860, 600, 11, 4, 10, 1, kFaint);
 }
 
-static void Overlay2(Image& img)
-{
+static void Overlay2(Image& img) {
     Common(img, "FIELD SAMPLER", "LMV-0120");
     const float cx = 640, cy = 360;
     Arc(img, cx, cy, 230, 1.5f, -2.9f, -1.9f, kLine);
@@ -78,7 +71,8 @@ static void Overlay2(Image& img)
     for (int i = 0; i < 72; ++i) {
         const float a = i * 6.2831853f / 72;
         const float r0 = (i % 6 == 0) ? 252 : 258;
-        Line(img, cx + std::cos(a) * r0, cy + std::sin(a) * r0, cx + std::cos(a) * 264, cy + std::sin(a) * 264, 1.2f, kFaint);
+        Line(img, cx + std::cos(a) * r0, cy + std::sin(a) * r0, cx + std::cos(a) * 264, cy + std::sin(a) * 264, 1.2f,
+             kFaint);
     }
     Crosshair(img, cx, cy, 14, kLine);
     // A quiet spectrum of thin bars along the bottom.
@@ -90,13 +84,11 @@ static void Overlay2(Image& img)
     DataBlock(img, 1220, 560, data, 3, 1.0f);
 }
 
-static void Overlay3(Image& img)
-{
+static void Overlay3(Image& img) {
     Common(img, "TRACK / LOCK", "LMV-0121");
     // Faint dot lattice over the whole frame.
     for (int y = 120; y <= 600; y += 40)
-        for (int x = 100; x <= 1180; x += 40)
-            Disc(img, (float)x, (float)y, 1.1f, {0.533f, 0.890f, 0.988f, 0.28f});
+        for (int x = 100; x <= 1180; x += 40) Disc(img, (float)x, (float)y, 1.1f, {0.533f, 0.890f, 0.988f, 0.28f});
     // A target box, off centre, with leader line and tag.
     StrokeRect(img, 700, 210, 900, 410, 1.5f, kLine);
     CornerBrackets(img, 690, 200, 910, 420, 16, 2.5f, kLine);
@@ -108,8 +100,7 @@ static void Overlay3(Image& img)
     DataBlock(img, 60, 560, data, 3);
 }
 
-static void Overlay4(Image& img)
-{
+static void Overlay4(Image& img) {
     DarkEdges(img, 0.5f);
     // Letterbox bands with a timecode.
     GradientV(img, 0, 92, {0, 0, 0, 0.75f}, {0, 0, 0, 0.0f});
@@ -134,7 +125,8 @@ static void Overlay4(Image& img)
     float px = 60, py = 590;
     for (int i = 1; i <= 120; ++i) {
         const float x = 60 + i * 2.5f;
-        const float y = 590 - 14 * std::sin(i * 0.21f) * std::exp(-std::pow((i - 60) / 34.0f, 2.0f)) - 3 * std::sin(i * 1.3f);
+        const float y =
+            590 - 14 * std::sin(i * 0.21f) * std::exp(-std::pow((i - 60) / 34.0f, 2.0f)) - 3 * std::sin(i * 1.3f);
         Line(img, px, py, x, y, 1.3f, kLine);
         px = x, py = y;
     }
@@ -142,8 +134,7 @@ static void Overlay4(Image& img)
     Label(img, "F 1.4   ISO 800", 1220, 664, kFaint, 14, 1.0f);
 }
 
-Image MakeHudOverlay(int index)
-{
+Image MakeHudOverlay(int index) {
     Image img(1280, 720);
     switch (index) {
     case 1: Overlay1(img); break;

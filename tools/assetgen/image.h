@@ -13,10 +13,10 @@ inline Rgba RgbaOf(float r, float g, float b, float a = 1.0f) { return {r, g, b,
 
 // The show's palette: cold cyan-blue light (the laser's colour), a red
 // accent, near-black blue backgrounds.
-extern const Rgba kCyan;      // (0.533, 0.890, 0.988)
-extern const Rgba kIce;       // pale cyan-white for text
-extern const Rgba kRed;       // accent
-extern const Rgba kDeep;      // background blue-black
+extern const Rgba kCyan;  // (0.533, 0.890, 0.988)
+extern const Rgba kIce;   // pale cyan-white for text
+extern const Rgba kRed;   // accent
+extern const Rgba kDeep;  // background blue-black
 extern const Rgba kWhite;
 
 struct Image {

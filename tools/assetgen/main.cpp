@@ -18,8 +18,7 @@
 #include "png_io.h"
 #include "text.h"
 
-static bool MakeDirs(const std::string& path)
-{
+static bool MakeDirs(const std::string& path) {
     std::string partial;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
@@ -28,14 +27,12 @@ static bool MakeDirs(const std::string& path)
                 return false;
             }
         }
-        if (i < path.size())
-            partial += path[i];
+        if (i < path.size()) partial += path[i];
     }
     return true;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string outDir, sheetPath, previewDir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -50,8 +47,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--preview DIR]\n");
         return 2;
     }
-    if (!TextInit())
-        return 1;
+    if (!TextInit()) return 1;
 
     AssetSet set;
     if (!BuildAllAssets(set, previewDir)) {
@@ -62,14 +58,12 @@ int main(int argc, char** argv)
     bool ok = true;
     if (!outDir.empty()) {
         ok = MakeDirs(outDir + "/Data/Textures") && MakeDirs(outDir + "/Data/meshs");
-        for (const Asset& a : set.files)
-            ok = ok && WriteFile(outDir + "/" + a.path, a.bytes);
+        for (const Asset& a : set.files) ok = ok && WriteFile(outDir + "/" + a.path, a.bytes);
     }
     if (ok && !sheetPath.empty()) {
         const Image sheet = LayoutContactSheet(set.sheet, 2400);
         ok = WriteFile(sheetPath, EncodePng(sheet.w, sheet.h, PngType::Rgb, ToRgb(sheet)));
-        if (ok)
-            std::printf("assetgen: contact sheet %s (%d x %d)\n", sheetPath.c_str(), sheet.w, sheet.h);
+        if (ok) std::printf("assetgen: contact sheet %s (%d x %d)\n", sheetPath.c_str(), sheet.w, sheet.h);
     }
     TextShutdown();
     return ok ? 0 : 1;

@@ -16,20 +16,17 @@
 
 namespace {
 
-std::vector<uint8_t> AoPng(const std::vector<float>& tex, int size)
-{
+std::vector<uint8_t> AoPng(const std::vector<float>& tex, int size) {
     // Palette picture whose entries are the 256 greys: the shader reads red.
     std::vector<uint8_t> indices((size_t)size * size), palette(256 * 3);
-    for (int i = 0; i < 256; ++i)
-        palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = (uint8_t)i;
+    for (int i = 0; i < 256; ++i) palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = (uint8_t)i;
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            indices[(size_t)y * size + x] = ToByte(tex[(size_t)y * size + x], x, y);
+        for (int x = 0; x < size; ++x) indices[(size_t)y * size + x] = ToByte(tex[(size_t)y * size + x], x, y);
     return EncodePng(size, size, PngType::Palette, indices, palette);
 }
 
-Image Shot(const MeshData& mesh, const std::vector<float>& ao, int aoSize, const CameraMove& move, float progress, int w, int h)
-{
+Image Shot(const MeshData& mesh, const std::vector<float>& ao, int aoSize, const CameraMove& move, float progress,
+           int w, int h) {
     PreviewView v;
     CameraAt(move, progress, v.eye, v.target);
     v.turn = progress;  // the shots turn the model by up to one radian
@@ -39,16 +36,14 @@ Image Shot(const MeshData& mesh, const std::vector<float>& ao, int aoSize, const
     Image img = RenderPreview(mesh, ao, aoSize, v);
     // A little bloom, as the show's post-processing adds.
     Image glow = img;
-    for (float& p : glow.px)
-        p = std::max(0.0f, p - 0.55f);
+    for (float& p : glow.px) p = std::max(0.0f, p - 0.55f);
     GaussianBlur(glow, w / 80.0f);
     AddImage(img, glow, 1.2f);
     return img;
 }
 
-bool WritePreviews(const std::string& dir, const char* name, const MeshData& mesh, const std::vector<float>& ao, int aoSize,
-                   const CameraMove* moves)
-{
+bool WritePreviews(const std::string& dir, const char* name, const MeshData& mesh, const std::vector<float>& ao,
+                   int aoSize, const CameraMove* moves) {
     // Each move's start and end side by side, one move per row.
     Image sheet(2 * 640 + 12, 3 * 360 + 24, {0.3f, 0.3f, 0.3f, 1});
     for (int m = 0; m < 3; ++m)
@@ -64,8 +59,7 @@ bool WritePreviews(const std::string& dir, const char* name, const MeshData& mes
     return WriteFile(path, EncodePng(sheet.w, sheet.h, PngType::Rgb, ToRgb(sheet)));
 }
 
-Image SetupPicture(const MeshData& head, const std::vector<float>& ao, int aoSize)
-{
+Image SetupPicture(const MeshData& head, const std::vector<float>& ao, int aoSize) {
     // A still of the show: the head in three-quarter view under the HUD,
     // with the title. 257 x 257: the dialog's 171 x 158 units in pixels as
     // Windows maps them at 96 dpi (1.5 and 1.625 pixels per unit).
@@ -78,8 +72,7 @@ Image SetupPicture(const MeshData& head, const std::vector<float>& ao, int aoSiz
     v.clear = {0.012f, 0.016f, 0.024f, 1};
     Image big = RenderPreview(head, ao, aoSize, v);
     Image glow = big;
-    for (float& p : glow.px)
-        p = std::max(0.0f, p - 0.55f);
+    for (float& p : glow.px) p = std::max(0.0f, p - 0.55f);
     GaussianBlur(glow, 6);
     AddImage(big, glow, 1.2f);
     Image img = Resample(big, 257, 257);
@@ -99,9 +92,9 @@ Image SetupPicture(const MeshData& head, const std::vector<float>& ao, int aoSiz
 
 }  // namespace
 
-bool BuildMeshAssets(AssetSet& set, const std::string& previewDir)
-{
-    const std::vector<XMaterial> skin = {{0.2f, 0.2f, 0.2f, 1.0f, 32.0f, 1, 1, 1}, {1.0f, 0.0f, 0.0f, 1.0f, 32.0f, 1, 1, 1}};
+bool BuildMeshAssets(AssetSet& set, const std::string& previewDir) {
+    const std::vector<XMaterial> skin = {{0.2f, 0.2f, 0.2f, 1.0f, 32.0f, 1, 1, 1},
+                                         {1.0f, 0.0f, 0.0f, 1.0f, 32.0f, 1, 1, 1}};
 
     const Model headModel = HeadModel();
     const MeshData head = BuildMesh(headModel);

@@ -7,28 +7,25 @@
 
 #include "image.h"
 
-float SdfGrid::Sample(V3 p) const
-{
+float SdfGrid::Sample(V3 p) const {
     const float fx = (p.x - origin.x) / cell, fy = (p.y - origin.y) / cell, fz = (p.z - origin.z) / cell;
-    if (fx < 0 || fy < 0 || fz < 0 || fx >= nx - 1 || fy >= ny - 1 || fz >= nz - 1)
-        return cell * 4.0f;
+    if (fx < 0 || fy < 0 || fz < 0 || fx >= nx - 1 || fy >= ny - 1 || fz >= nz - 1) return cell * 4.0f;
     const int i = (int)fx, j = (int)fy, k = (int)fz;
     const float tx = fx - i, ty = fy - j, tz = fz - k;
     auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
     const float c00 = lerp(At(i, j, k), At(i + 1, j, k), tx), c10 = lerp(At(i, j + 1, k), At(i + 1, j + 1, k), tx);
-    const float c01 = lerp(At(i, j, k + 1), At(i + 1, j, k + 1), tx), c11 = lerp(At(i, j + 1, k + 1), At(i + 1, j + 1, k + 1), tx);
+    const float c01 = lerp(At(i, j, k + 1), At(i + 1, j, k + 1), tx),
+                c11 = lerp(At(i, j + 1, k + 1), At(i + 1, j + 1, k + 1), tx);
     return lerp(lerp(c00, c10, ty), lerp(c01, c11, ty), tz);
 }
 
-static V3 Gradient(const Model& m, V3 p, float h)
-{
+static V3 Gradient(const Model& m, V3 p, float h) {
     return {m.distance({p.x + h, p.y, p.z}) - m.distance({p.x - h, p.y, p.z}),
             m.distance({p.x, p.y + h, p.z}) - m.distance({p.x, p.y - h, p.z}),
             m.distance({p.x, p.y, p.z + h}) - m.distance({p.x, p.y, p.z - h})};
 }
 
-static SdfGrid SampleGrid(const Model& m)
-{
+static SdfGrid SampleGrid(const Model& m) {
     SdfGrid g;
     g.cell = m.cell;
     g.origin = m.boxMin;
@@ -49,14 +46,15 @@ struct RawMesh {
     std::vector<uint32_t> tri;
 };
 
-static RawMesh SurfaceNets(const Model& m, const SdfGrid& g)
-{
+static RawMesh SurfaceNets(const Model& m, const SdfGrid& g) {
     RawMesh r;
     const int cx = g.nx - 1, cy = g.ny - 1, cz = g.nz - 1;
     std::vector<int32_t> cellVertex((size_t)cx * cy * cz, -1);
     auto cellIndex = [&](int i, int j, int k) { return ((size_t)k * cy + j) * cx + i; };
-    static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-    static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                     {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
     for (int k = 0; k < cz; ++k)
         for (int j = 0; j < cy; ++j)
             for (int i = 0; i < cx; ++i) {
@@ -66,14 +64,12 @@ static RawMesh SurfaceNets(const Model& m, const SdfGrid& g)
                     v[c] = g.At(i + corner[c][0], j + corner[c][1], k + corner[c][2]);
                     inside += v[c] < 0;
                 }
-                if (inside == 0 || inside == 8)
-                    continue;
+                if (inside == 0 || inside == 8) continue;
                 V3 sum;
                 int n = 0;
                 for (auto& e : edges) {
                     const float a = v[e[0]], b = v[e[1]];
-                    if ((a < 0) == (b < 0))
-                        continue;
+                    if ((a < 0) == (b < 0)) continue;
                     const float t = a / (a - b);
                     const V3 pa = {(float)corner[e[0]][0], (float)corner[e[0]][1], (float)corner[e[0]][2]};
                     const V3 pb = {(float)corner[e[1]][0], (float)corner[e[1]][1], (float)corner[e[1]][2]};
@@ -88,10 +84,8 @@ static RawMesh SurfaceNets(const Model& m, const SdfGrid& g)
     // One quad per grid edge that crosses the surface, wound so that its
     // normal points from the inside node to the outside node.
     auto quad = [&](int a, int b, int c, int d, bool flip) {
-        if (a < 0 || b < 0 || c < 0 || d < 0)
-            return;
-        if (flip)
-            std::swap(b, d);
+        if (a < 0 || b < 0 || c < 0 || d < 0) return;
+        if (flip) std::swap(b, d);
         const V3 pa = r.pos[a], pb = r.pos[b], pc = r.pos[c], pd = r.pos[d];
         if (Length(pa - pc) <= Length(pb - pd)) {
             r.tri.insert(r.tri.end(), {(uint32_t)a, (uint32_t)b, (uint32_t)c, (uint32_t)a, (uint32_t)c, (uint32_t)d});
@@ -130,13 +124,11 @@ static RawMesh SurfaceNets(const Model& m, const SdfGrid& g)
             const float d = m.distance(p);
             const V3 grad = Gradient(m, p, g.cell * 0.25f) * (1.0f / (g.cell * 0.5f));
             const float gg = Dot(grad, grad);
-            if (gg < 1e-8f)
-                break;
+            if (gg < 1e-8f) break;
             p = p - grad * (d / gg);
         }
         // Never let a vertex wander away from its cell (thin features).
-        if (Length(p - start) > g.cell)
-            p = start + Normalize(p - start) * g.cell;
+        if (Length(p - start) > g.cell) p = start + Normalize(p - start) * g.cell;
         r.pos[v] = p;
         r.nrm[v] = Normalize(Gradient(m, p, g.cell * 0.5f));
     }
@@ -153,8 +145,7 @@ static RawMesh SurfaceNets(const Model& m, const SdfGrid& g)
 }
 
 // Cosine-weighted hemisphere directions (Hammersley points), in a frame with z up.
-static std::vector<V3> HemisphereDirections(int n)
-{
+static std::vector<V3> HemisphereDirections(int n) {
     std::vector<V3> dirs;
     for (int i = 0; i < n; ++i) {
         uint32_t bits = (uint32_t)i;
@@ -170,8 +161,7 @@ static std::vector<V3> HemisphereDirections(int n)
     return dirs;
 }
 
-static std::vector<float> VertexAo(const Model& m, const SdfGrid& g, const RawMesh& r)
-{
+static std::vector<float> VertexAo(const Model& m, const SdfGrid& g, const RawMesh& r) {
     const std::vector<V3> dirs = HemisphereDirections(64);
     std::vector<float> ao(r.pos.size());
     const float maxT = m.aoDistance;
@@ -204,8 +194,7 @@ static std::vector<float> VertexAo(const Model& m, const SdfGrid& g, const RawMe
     return ao;
 }
 
-MeshData BuildMesh(const Model& m)
-{
+MeshData BuildMesh(const Model& m) {
     const SdfGrid g = SampleGrid(m);
     const RawMesh r = SurfaceNets(m, g);
     const std::vector<float> ao = VertexAo(m, g, r);
@@ -220,12 +209,10 @@ MeshData BuildMesh(const Model& m)
         const int part = m.part(c, fn);
         const Chart& ch = m.charts[part];
         float u[3], v[3];
-        for (int k = 0; k < 3; ++k)
-            m.unwrap(part, r.pos[idx[k]], r.nrm[idx[k]], u[k], v[k]);
+        for (int k = 0; k < 3; ++k) m.unwrap(part, r.pos[idx[k]], r.nrm[idx[k]], u[k], v[k]);
         // Keep the three u together across the seam, then move the
         // triangle so that its smallest u lies in the first turn.
-        for (int k = 1; k < 3; ++k)
-            u[k] += std::round(u[0] - u[k]);
+        for (int k = 1; k < 3; ++k) u[k] += std::round(u[0] - u[k]);
         const float shift = -std::floor(std::min(u[0], std::min(u[1], u[2])));
         for (int k = 0; k < 3; ++k) {
             u[k] += shift;
@@ -249,8 +236,7 @@ MeshData BuildMesh(const Model& m)
     return out;
 }
 
-std::vector<float> BakeAoTexture(const Model& m, const MeshData& mesh)
-{
+std::vector<float> BakeAoTexture(const Model& m, const MeshData& mesh) {
     const int S = m.aoSize;
     std::vector<float> sum((size_t)S * S, 0.0f), weight((size_t)S * S, 0.0f);
     for (size_t t = 0; t < mesh.tri.size(); t += 3) {
@@ -262,9 +248,9 @@ std::vector<float> BakeAoTexture(const Model& m, const MeshData& mesh)
             a[k] = mesh.ao[i];
         }
         const float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-        if (std::fabs(area) < 1e-9f)
-            continue;
-        const int minX = (int)std::floor(std::min({x[0], x[1], x[2]}) - 1), maxX = (int)std::ceil(std::max({x[0], x[1], x[2]}) + 1);
+        if (std::fabs(area) < 1e-9f) continue;
+        const int minX = (int)std::floor(std::min({x[0], x[1], x[2]}) - 1),
+                  maxX = (int)std::ceil(std::max({x[0], x[1], x[2]}) + 1);
         const int minY = std::max(0, (int)std::floor(std::min({y[0], y[1], y[2]}) - 1));
         const int maxY = std::min(S - 1, (int)std::ceil(std::max({y[0], y[1], y[2]}) + 1));
         for (int py = minY; py <= maxY; ++py)
@@ -276,8 +262,7 @@ std::vector<float> BakeAoTexture(const Model& m, const MeshData& mesh)
                 // Texels a little outside still take the nearest value, so
                 // chart borders are covered before the dilation below.
                 const float eps = -0.35f;
-                if (l0 < eps || l1 < eps || l2 < eps)
-                    continue;
+                if (l0 < eps || l1 < eps || l2 < eps) continue;
                 const float w = (l0 >= 0 && l1 >= 0 && l2 >= 0) ? 1.0f : 0.05f;
                 l0 = std::max(l0, 0.0f), l1 = std::max(l1, 0.0f), l2 = std::max(l2, 0.0f);
                 const float s = l0 + l1 + l2;
@@ -302,34 +287,27 @@ std::vector<float> BakeAoTexture(const Model& m, const MeshData& mesh)
         std::vector<float> next = tex;
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x) {
-                if (tex[(size_t)y * S + x] >= 0)
-                    continue;
+                if (tex[(size_t)y * S + x] >= 0) continue;
                 float acc = 0;
                 int n = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int yy = y + dy, xx = ((x + dx) % S + S) % S;
-                        if (yy < 0 || yy >= S)
-                            continue;
+                        if (yy < 0 || yy >= S) continue;
                         const float v = tex[(size_t)yy * S + xx];
-                        if (v >= 0)
-                            acc += v, ++n;
+                        if (v >= 0) acc += v, ++n;
                     }
-                if (n)
-                    next[(size_t)y * S + x] = acc / n;
+                if (n) next[(size_t)y * S + x] = acc / n;
             }
         tex.swap(next);
     }
     const float mean = filled ? (float)(total / filled) : 1.0f;
     for (float& v : tex)
-        if (v < 0)
-            v = mean;
+        if (v < 0) v = mean;
     // A slight blur takes the grain of the finite ray count out.
     Image img(S, S);
-    for (size_t i = 0; i < tex.size(); ++i)
-        img.px[i * 4] = tex[i], img.px[i * 4 + 3] = 1;
+    for (size_t i = 0; i < tex.size(); ++i) img.px[i * 4] = tex[i], img.px[i * 4 + 3] = 1;
     GaussianBlur(img, 1.2f, true);
-    for (size_t i = 0; i < tex.size(); ++i)
-        tex[i] = img.px[i * 4];
+    for (size_t i = 0; i < tex.size(); ++i) tex[i] = img.px[i * 4];
     return tex;
 }

@@ -18,12 +18,12 @@ struct SdfGrid {
 };
 
 struct MeshData {
-    std::vector<V3> pos;       // world units
+    std::vector<V3> pos;  // world units
     std::vector<V3> nrm;
-    std::vector<float> uv;     // 2 per vertex, 0..1 (u may exceed 1 at wrapped seams)
-    std::vector<float> ao;     // per vertex, 0..1
-    std::vector<uint32_t> tri; // 3 per face, outward faces wind counter-clockwise
-    std::vector<uint8_t> mat;  // per face: 0 body, 1 red
+    std::vector<float> uv;      // 2 per vertex, 0..1 (u may exceed 1 at wrapped seams)
+    std::vector<float> ao;      // per vertex, 0..1
+    std::vector<uint32_t> tri;  // 3 per face, outward faces wind counter-clockwise
+    std::vector<uint8_t> mat;   // per face: 0 body, 1 red
 };
 
 // Polygonises, unwraps and computes vertex AO.

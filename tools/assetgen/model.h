@@ -24,8 +24,8 @@ struct Model {
     // cost several times their own pixels. The shots' spacings are the
     // widest that keep their silhouettes and the eyes' rims as smooth.
     float cell;
-    float aoDistance;   // how far occluders count
-    int aoSize;         // AO texture size (square)
+    float aoDistance;  // how far occluders count
+    int aoSize;        // AO texture size (square)
     std::vector<Chart> charts;
     std::function<float(V3)> distance;
     std::function<int(V3)> material;  // 0 body, 1 drawn red

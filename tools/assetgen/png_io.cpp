@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-static void WriteToVector(png_structp png, png_bytep data, png_size_t len)
-{
+static void WriteToVector(png_structp png, png_bytep data, png_size_t len) {
     auto* out = (std::vector<uint8_t>*)png_get_io_ptr(png);
     out->insert(out->end(), data, data + len);
 }
@@ -16,8 +15,7 @@ static void WriteToVector(png_structp png, png_bytep data, png_size_t len)
 static void NoFlush(png_structp) {}
 
 std::vector<uint8_t> EncodePng(int w, int h, PngType type, const std::vector<uint8_t>& samples,
-                               const std::vector<uint8_t>& palette)
-{
+                               const std::vector<uint8_t>& palette) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -28,13 +26,29 @@ std::vector<uint8_t> EncodePng(int w, int h, PngType type, const std::vector<uin
     png_set_write_fn(png, &out, WriteToVector, NoFlush);
     int colorType = PNG_COLOR_TYPE_GRAY, channels = 1;
     switch (type) {
-    case PngType::Grey: colorType = PNG_COLOR_TYPE_GRAY; channels = 1; break;
-    case PngType::GreyAlpha: colorType = PNG_COLOR_TYPE_GRAY_ALPHA; channels = 2; break;
-    case PngType::Rgb: colorType = PNG_COLOR_TYPE_RGB; channels = 3; break;
-    case PngType::Rgba: colorType = PNG_COLOR_TYPE_RGB_ALPHA; channels = 4; break;
-    case PngType::Palette: colorType = PNG_COLOR_TYPE_PALETTE; channels = 1; break;
+    case PngType::Grey:
+        colorType = PNG_COLOR_TYPE_GRAY;
+        channels = 1;
+        break;
+    case PngType::GreyAlpha:
+        colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        channels = 2;
+        break;
+    case PngType::Rgb:
+        colorType = PNG_COLOR_TYPE_RGB;
+        channels = 3;
+        break;
+    case PngType::Rgba:
+        colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        channels = 4;
+        break;
+    case PngType::Palette:
+        colorType = PNG_COLOR_TYPE_PALETTE;
+        channels = 1;
+        break;
     }
-    png_set_IHDR(png, info, w, h, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     if (type == PngType::Palette) {
         std::vector<png_color> entries(palette.size() / 3);
@@ -43,30 +57,23 @@ std::vector<uint8_t> EncodePng(int w, int h, PngType type, const std::vector<uin
         png_set_PLTE(png, info, entries.data(), (int)entries.size());
     }
     png_write_info(png, info);
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, (png_const_bytep)&samples[(size_t)y * w * channels]);
+    for (int y = 0; y < h; ++y) png_write_row(png, (png_const_bytep)&samples[(size_t)y * w * channels]);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-static float Straight(const float* p, int c)
-{
-    return p[3] > 1e-6f ? p[c] / p[3] : 0.0f;
-}
+static float Straight(const float* p, int c) { return p[3] > 1e-6f ? p[c] / p[3] : 0.0f; }
 
-std::vector<uint8_t> ToRgb(const Image& img)
-{
+std::vector<uint8_t> ToRgb(const Image& img) {
     std::vector<uint8_t> out((size_t)img.w * img.h * 3);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x)
-            for (int c = 0; c < 3; ++c)
-                out[((size_t)y * img.w + x) * 3 + c] = ToByte(img.at(x, y)[c], x, y);
+            for (int c = 0; c < 3; ++c) out[((size_t)y * img.w + x) * 3 + c] = ToByte(img.at(x, y)[c], x, y);
     return out;
 }
 
-std::vector<uint8_t> ToRgba(const Image& img)
-{
+std::vector<uint8_t> ToRgba(const Image& img) {
     std::vector<uint8_t> out((size_t)img.w * img.h * 4);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
@@ -75,19 +82,16 @@ std::vector<uint8_t> ToRgba(const Image& img)
             const float a = std::clamp(p[3], 0.0f, 1.0f);
             // Fully transparent pixels stay exactly 0 (glyph gaps rely on it).
             o[3] = a <= 0.0f ? 0 : ToByte(a, x, y);
-            for (int c = 0; c < 3; ++c)
-                o[c] = o[3] ? ToByte(Straight(p, c), x, y) : 0;
+            for (int c = 0; c < 3; ++c) o[c] = o[3] ? ToByte(Straight(p, c), x, y) : 0;
         }
     return out;
 }
 
-static float Luma(const float* p)
-{
+static float Luma(const float* p) {
     return 0.2126f * Straight(p, 0) + 0.7152f * Straight(p, 1) + 0.0722f * Straight(p, 2);
 }
 
-std::vector<uint8_t> ToGrey(const Image& img)
-{
+std::vector<uint8_t> ToGrey(const Image& img) {
     std::vector<uint8_t> out((size_t)img.w * img.h);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
@@ -97,8 +101,7 @@ std::vector<uint8_t> ToGrey(const Image& img)
     return out;
 }
 
-std::vector<uint8_t> ToGreyAlpha(const Image& img)
-{
+std::vector<uint8_t> ToGreyAlpha(const Image& img) {
     std::vector<uint8_t> out((size_t)img.w * img.h * 2);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
@@ -110,8 +113,7 @@ std::vector<uint8_t> ToGreyAlpha(const Image& img)
     return out;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
@@ -121,13 +123,11 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     return std::fclose(f) == 0 && ok;
 }
 
-bool DecodePngRgba(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& rgba)
-{
+bool DecodePngRgba(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& rgba) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return false;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
     image.format = PNG_FORMAT_RGBA;
     w = (int)image.width;
     h = (int)image.height;

@@ -10,8 +10,7 @@ struct Basis {
     V3 x, y, z;  // camera right, up, backward (world)
 };
 
-V3 TurnY(V3 p, float a)
-{
+V3 TurnY(V3 p, float a) {
     // Row-vector rotation of the show: x' = x c - z s, z' = x s + z c.
     const float c = std::cos(a), s = std::sin(a);
     return {p.x * c - p.z * s, p.y, p.x * s + p.z * c};
@@ -25,8 +24,7 @@ struct ScreenVertex {
 
 }  // namespace
 
-Image RenderPreview(const MeshData& mesh, const std::vector<float>& aoTex, int aoSize, const PreviewView& view)
-{
+Image RenderPreview(const MeshData& mesh, const std::vector<float>& aoTex, int aoSize, const PreviewView& view) {
     Image img(view.width, view.height, view.clear);
     std::vector<float> zbuf((size_t)view.width * view.height, 1e30f);
     Basis cam;
@@ -68,13 +66,11 @@ Image RenderPreview(const MeshData& mesh, const std::vector<float>& aoTex, int a
         const ScreenVertex& a = sv[mesh.tri[t]];
         const ScreenVertex& b = sv[mesh.tri[t + 1]];
         const ScreenVertex& c = sv[mesh.tri[t + 2]];
-        if (a.depth < 0.1f || b.depth < 0.1f || c.depth < 0.1f)
-            continue;  // behind the near plane
+        if (a.depth < 0.1f || b.depth < 0.1f || c.depth < 0.1f) continue;  // behind the near plane
         // Screen y grows downwards: front faces (counter-clockwise as seen)
         // have a negative signed area here.
         const float area = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
-        if (area >= 0)
-            continue;
+        if (area >= 0) continue;
         const bool red = mesh.mat[t / 3] == 1;
         const int minX = std::max(0, (int)std::floor(std::min({a.sx, b.sx, c.sx})));
         const int maxX = std::min(view.width - 1, (int)std::ceil(std::max({a.sx, b.sx, c.sx})));
@@ -86,14 +82,12 @@ Image RenderPreview(const MeshData& mesh, const std::vector<float>& aoTex, int a
                 float l0 = ((b.sx - px) * (c.sy - py) - (c.sx - px) * (b.sy - py)) / area;
                 float l1 = ((c.sx - px) * (a.sy - py) - (a.sx - px) * (c.sy - py)) / area;
                 float l2 = 1 - l0 - l1;
-                if (l0 < 0 || l1 < 0 || l2 < 0)
-                    continue;
+                if (l0 < 0 || l1 < 0 || l2 < 0) continue;
                 // Perspective-correct weights.
                 const float w0 = l0 / a.depth, w1 = l1 / b.depth, w2 = l2 / c.depth, ws = w0 + w1 + w2;
                 const float depth = 1.0f / ws;
                 float& zb = zbuf[(size_t)y * view.width + x];
-                if (depth >= zb)
-                    continue;
+                if (depth >= zb) continue;
                 zb = depth;
                 const float k0 = w0 / ws, k1 = w1 / ws, k2 = w2 / ws;
                 const V3 n = Normalize(a.vnrm * k0 + b.vnrm * k1 + c.vnrm * k2);

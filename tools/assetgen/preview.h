@@ -10,7 +10,7 @@
 
 struct PreviewView {
     V3 eye, target;
-    float turn = 0;      // model rotation about y (radians), as the shots turn it
+    float turn = 0;  // model rotation about y (radians), as the shots turn it
     int width = 640, height = 360;
     Rgba clear = {0.0f, 0.0f, 0.0f, 1.0f};
 };

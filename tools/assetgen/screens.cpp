@@ -8,8 +8,7 @@
 #include "style.h"
 #include "text.h"
 
-Image MakeMissionScreen()
-{
+Image MakeMissionScreen() {
     Image img(1280, 720);
     Backdrop(img, 0x3101u);
 
@@ -61,8 +60,7 @@ Image MakeMissionScreen()
     return img;
 }
 
-Image MakeLogoScreen()
-{
+Image MakeLogoScreen() {
     // The logo zooms from 0.75 to 1.25 about the centre: everything that
     // matters stays inside the middle 1024 x 576, and the edges fall to
     // black so the picture's border never shows while it is small.
@@ -104,14 +102,12 @@ Image MakeLogoScreen()
             float t = std::clamp((d - 0.75f) / 0.3f, 0.0f, 1.0f);
             t = t * t * (3 - 2 * t);
             float* p = img.at(x, y);
-            for (int c = 0; c < 3; ++c)
-                p[c] *= 1.0f - t;
+            for (int c = 0; c < 3; ++c) p[c] *= 1.0f - t;
         }
     return img;
 }
 
-Image MakeEndScreen()
-{
+Image MakeEndScreen() {
     Image img(1280, 720);
     Backdrop(img, 0xE7D5u);
 
@@ -136,8 +132,12 @@ Image MakeEndScreen()
     name.font = kSans;
     name.size = 28;
     name.tracking = 2;
-    struct Credit { const char* role; const char* who; };
-    const Credit credits[] = {{"CODE", "VESKEL"}, {"GRAPHICS", "MIRAE"}, {"MUSIC", "TOLVAN"}, {"SHAPES + LIGHT", "ORIN KADE"}};
+    struct Credit {
+        const char* role;
+        const char* who;
+    };
+    const Credit credits[] = {
+        {"CODE", "VESKEL"}, {"GRAPHICS", "MIRAE"}, {"MUSIC", "TOLVAN"}, {"SHAPES + LIGHT", "ORIN KADE"}};
     float y = 276;
     for (const Credit& c : credits) {
         DrawText(img, head, c.role, 96, y, WithAlpha(kCyan, 0.8f));
@@ -152,9 +152,9 @@ Image MakeEndScreen()
     greet.font = kNarrow;
     greet.size = 22;
     greet.tracking = 2;
-    const char* groups[] = {"VELLUM OCTET", "SOFT HAZARD",  "PALE ORBIT",     "GLASSWORKS NINE", "MIRROR ATLAS",
-                            "SODIUM BLOOM", "QUIET ENGINE", "PAPER SATELLITE", "AMBER LATTICE",  "NORTHWARD SIGNAL",
-                            "STATIC CHAPEL", "LOW TIDE COLLECTIVE"};
+    const char* groups[] = {"VELLUM OCTET",  "SOFT HAZARD",      "PALE ORBIT",    "GLASSWORKS NINE",
+                            "MIRROR ATLAS",  "SODIUM BLOOM",     "QUIET ENGINE",  "PAPER SATELLITE",
+                            "AMBER LATTICE", "NORTHWARD SIGNAL", "STATIC CHAPEL", "LOW TIDE COLLECTIVE"};
     for (int i = 0; i < 12; ++i) {
         const float gx = 600 + (i / 6) * 300, gy = 318 + (i % 6) * 44;
         FillRect(img, gx, gy - 14, gx + 6, gy - 8, i % 4 == 0 ? kRed : WithAlpha(kCyan, 0.8f));
@@ -168,8 +168,7 @@ Image MakeEndScreen()
     return img;
 }
 
-Image MakeLoaderScreen()
-{
+Image MakeLoaderScreen() {
     Image img(1280, 720);
     Backdrop(img, 0x10adu, 0.03f);
     // Everything is centred on the pip row, which sits right of the screen's middle.
@@ -203,23 +202,20 @@ Image MakeLoaderScreen()
     return img;
 }
 
-Image MakeScrollerOverlay()
-{
+Image MakeScrollerOverlay() {
     // Grey + alpha: colour is brightness only. Letterbox shading at the top
     // and bottom, thin rules, brackets and labels; the middle stays clear.
     Image img(1280, 720);
     for (int y = 0; y < 720; ++y) {
         const float d = std::min(y, 719 - y);
         const float a = 0.82f * std::pow(std::clamp(1.0f - d / 110.0f, 0.0f, 1.0f), 1.6f);
-        for (int x = 0; x < 1280; ++x)
-            BlendPixel(img, x, y, {0, 0, 0, 1}, a);
+        for (int x = 0; x < 1280; ++x) BlendPixel(img, x, y, {0, 0, 0, 1}, a);
     }
     // Side shading, lighter.
     for (int x = 0; x < 1280; ++x) {
         const float d = std::min(x, 1279 - x);
         const float a = 0.5f * std::pow(std::clamp(1.0f - d / 90.0f, 0.0f, 1.0f), 2.0f);
-        for (int y = 0; y < 720; ++y)
-            BlendPixel(img, x, y, {0, 0, 0, 1}, a);
+        for (int y = 0; y < 720; ++y) BlendPixel(img, x, y, {0, 0, 0, 1}, a);
     }
     const Rgba line = {1, 1, 1, 0.55f};
     const Rgba faint = {1, 1, 1, 0.3f};

@@ -7,8 +7,7 @@
 #include "style.h"
 #include "text.h"
 
-Image MakeLaserFlare()
-{
+Image MakeLaserFlare() {
     // A hot core, a wide soft halo, a long horizontal streak and thin rays.
     // It is drawn rotated at random every frame, so the rays sparkle.
     Image img(256, 256);
@@ -18,9 +17,9 @@ Image MakeLaserFlare()
             const float dx = x + 0.5f - c, dy = y + 0.5f - c;
             const float r = std::sqrt(dx * dx + dy * dy);
             const float ang = std::atan2(dy, dx);
-            float v = std::exp(-r * r / (2 * 5.0f * 5.0f));                        // core
-            v += 0.45f * std::exp(-r / 26.0f);                                     // halo
-            v += 0.12f * std::exp(-r / 70.0f);                                     // wide veil
+            float v = std::exp(-r * r / (2 * 5.0f * 5.0f));                                   // core
+            v += 0.45f * std::exp(-r / 26.0f);                                                // halo
+            v += 0.12f * std::exp(-r / 70.0f);                                                // wide veil
             v += 0.55f * std::exp(-std::fabs(dy) / 1.6f) * std::exp(-std::fabs(dx) / 60.0f);  // streak
             v += 0.25f * std::exp(-std::fabs(dx) / 1.2f) * std::exp(-std::fabs(dy) / 34.0f);  // cross streak
             // Eight thin rays of uneven length.
@@ -42,8 +41,7 @@ Image MakeLaserFlare()
     return img;
 }
 
-Image MakeLaserSmoke()
-{
+Image MakeLaserSmoke() {
     // Tileable wisps, stretched along u (the beam's length) and warped so
     // the fan shows drifting streaks of light rather than blotches.
     Image img(256, 256);
@@ -63,8 +61,7 @@ Image MakeLaserSmoke()
     return img;
 }
 
-Image MakeLoadingPip()
-{
+Image MakeLoadingPip() {
     // Pips are 32 x 32 and placed 30 apart: the lit cell stays inside the
     // middle 20 x 20, its glow fades before the overlap.
     Image img(32, 32);
@@ -73,20 +70,21 @@ Image MakeLoadingPip()
         for (int x = 0; x < 32; ++x) {
             const float dx = std::fabs(x + 0.5f - c), dy = std::fabs(y + 0.5f - c);
             const float box = std::max(dx, dy);
-            const float glow = 0.55f * std::exp(-std::max(0.0f, box - 8.0f) / 2.2f) * std::clamp((15.0f - box) / 2.0f, 0.0f, 1.0f);
+            const float glow =
+                0.55f * std::exp(-std::max(0.0f, box - 8.0f) / 2.2f) * std::clamp((15.0f - box) / 2.0f, 0.0f, 1.0f);
             AddPixel(img, x, y, kCyan, glow);
         }
     for (int y = 7; y < 25; ++y) {
         const float t = (y - 7.0f) / 18.0f;
-        FillRect(img, 7, (float)y, 25, y + 1.0f, {0.36f + 0.4f * (1 - t), 0.70f + 0.28f * (1 - t), 0.86f + 0.14f * (1 - t), 1.0f});
+        FillRect(img, 7, (float)y, 25, y + 1.0f,
+                 {0.36f + 0.4f * (1 - t), 0.70f + 0.28f * (1 - t), 0.86f + 0.14f * (1 - t), 1.0f});
     }
     StrokeRect(img, 7.5f, 7.5f, 24.5f, 24.5f, 1.0f, kIce);
     FillRect(img, 9, 9, 23, 11, {1, 1, 1, 0.55f});  // a glint along the top
     return img;
 }
 
-Image MakeFunText()
-{
+Image MakeFunText() {
     // One turn of the cylinder: big group name, the vane mark and a small
     // two-line tag, between thin rails. Tiles horizontally.
     Image img(1024, 256, {0.02f, 0.02f, 0.02f, 1});
@@ -115,8 +113,7 @@ Image MakeFunText()
     return img;
 }
 
-void MakeGrid(std::vector<uint8_t>& indices, std::vector<uint8_t>& palette)
-{
+void MakeGrid(std::vector<uint8_t>& indices, std::vector<uint8_t>& palette) {
     // Intensity field of one 2 x 2 unit tile: bright major lines at the tile
     // edge, a medium line at the half, faint quarter lines, and small cross
     // marks at the quarter intersections. Line profiles are smooth (a few
@@ -163,8 +160,7 @@ void MakeGrid(std::vector<uint8_t>& indices, std::vector<uint8_t>& palette)
             g = kCyan.g * 0.75f + (1 - kCyan.g * 0.75f) * k * k;
             b = kCyan.b + (1 - kCyan.b) * k;
         }
-        if (i == 0)
-            r = g = b = 0;
+        if (i == 0) r = g = b = 0;
         palette[i * 3 + 0] = (uint8_t)std::lround(std::clamp(r, 0.0f, 1.0f) * 255);
         palette[i * 3 + 1] = (uint8_t)std::lround(std::clamp(g, 0.0f, 1.0f) * 255);
         palette[i * 3 + 2] = (uint8_t)std::lround(std::clamp(b, 0.0f, 1.0f) * 255);

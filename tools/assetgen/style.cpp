@@ -8,8 +8,7 @@
 Rgba Scale(Rgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Rgba WithAlpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
 
-void Backdrop(Image& img, uint32_t seed, float gridAlpha)
-{
+void Backdrop(Image& img, uint32_t seed, float gridAlpha) {
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             // A cold pool of light above the centre, falling off into black.
@@ -26,16 +25,17 @@ void Backdrop(Image& img, uint32_t seed, float gridAlpha)
     // Fine grid, every 40 pixels, brighter each 5th line.
     const Rgba grid = WithAlpha(kCyan, gridAlpha);
     for (int x = 0; x < img.w; x += 40)
-        FillRect(img, (float)x, 0, x + 1.0f, (float)img.h, WithAlpha(kCyan, (x % 200 == 0) ? gridAlpha * 1.8f : gridAlpha));
+        FillRect(img, (float)x, 0, x + 1.0f, (float)img.h,
+                 WithAlpha(kCyan, (x % 200 == 0) ? gridAlpha * 1.8f : gridAlpha));
     for (int y = 0; y < img.h; y += 40)
-        FillRect(img, 0, (float)y, (float)img.w, y + 1.0f, WithAlpha(kCyan, (y % 200 == 0) ? gridAlpha * 1.8f : gridAlpha));
+        FillRect(img, 0, (float)y, (float)img.w, y + 1.0f,
+                 WithAlpha(kCyan, (y % 200 == 0) ? gridAlpha * 1.8f : gridAlpha));
     (void)grid;
     Vignette(img, 0.85f, 0.3f, 1.25f);
     Grain(img, 0.018f, seed ^ 0x51ed27u);
 }
 
-void DrawVaneMark(Image& img, float cx, float cy, float r, Rgba c, float lw)
-{
+void DrawVaneMark(Image& img, float cx, float cy, float r, Rgba c, float lw) {
     Ring(img, cx, cy, r, lw, c);
     Ring(img, cx, cy, r * 0.22f, lw, c);
     Disc(img, cx, cy, r * 0.07f, c);
@@ -63,8 +63,7 @@ void DrawVaneMark(Image& img, float cx, float cy, float r, Rgba c, float lw)
     }
 }
 
-void Label(Image& img, const std::string& text, float x, float y, Rgba c, float size, float align)
-{
+void Label(Image& img, const std::string& text, float x, float y, Rgba c, float size, float align) {
     TextStyle s;
     s.font = kMono;
     s.size = size;
@@ -72,8 +71,7 @@ void Label(Image& img, const std::string& text, float x, float y, Rgba c, float 
     DrawText(img, s, text, x, y, c, align);
 }
 
-Image ScreenCanvas(const Image& content)
-{
+Image ScreenCanvas(const Image& content) {
     Image out(2048, 1024, {0, 0, 0, 1});
     Composite(out, content, 0, 0);
     return out;

@@ -14,8 +14,7 @@ void DrawVaneMark(Image& img, float cx, float cy, float r, Rgba c, float lineWid
 // Blurred copy of everything drawn by `paint` onto a transparent layer,
 // added as light (bloom-like halo around bright marks and titles).
 template <typename Paint>
-void WithGlow(Image& img, float sigma, float gain, Paint paint)
-{
+void WithGlow(Image& img, float sigma, float gain, Paint paint) {
     Image layer(img.w, img.h);
     paint(layer);
     Image glow = layer;

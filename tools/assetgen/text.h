@@ -9,9 +9,9 @@ enum FontId { kSans, kSansBold, kNarrow, kNarrowBold, kMono, kFontCount };
 
 struct TextStyle {
     FontId font = kSans;
-    float size = 16;      // pixel size (em)
-    float tracking = 0;   // extra advance after every character, in pixels
-    float stroke = 0;     // > 0: outline of this width instead of a fill
+    float size = 16;     // pixel size (em)
+    float tracking = 0;  // extra advance after every character, in pixels
+    float stroke = 0;    // > 0: outline of this width instead of a fill
 };
 
 // Loads the fonts; prints a one-line message and returns false when one is missing.

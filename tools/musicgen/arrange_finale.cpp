@@ -16,8 +16,7 @@ const char* const kCloudLine =
 // Over Dm C Bb A Dm A: a falling lament for the falling cylinders.
 const char* const kLament = "A5/8 G5/8  G5/8 F5/8  F5/8 E5/8  E5/8 C#5/8  D5/16  C#5/8";
 // The hook, slowed down, on bells over the end screen's Bbmaj7 C Dadd9.
-const char* const kFarewell =
-    "D5/6 F5/6 A5/4 G5/8 F5/4 E5/4  E5/6 G5/6 C6/4 Bb5/4 A5/4 G5/8  F5/8 E5/8 D5/32";
+const char* const kFarewell = "D5/6 F5/6 A5/4 G5/8 F5/4 E5/4  E5/6 G5/6 C6/4 Bb5/4 A5/4 G5/8  F5/8 E5/8 D5/32";
 
 }  // namespace
 
@@ -46,8 +45,7 @@ void ArrangeFinale(Composer& c) {
     c.Melody(kLead, 410, kCloudLine, 0.8f, -12.0f);
     c.Pads(&h.A, 1, 426, 4, 3200.0f, 0.8f);
     c.Bass(kBass, &h.A, 1, 426, 3, "--x---o---x-", 0.5f, 0.95f);
-    for (int s = 0; s < 4; ++s)
-        c.Add(kTom, 429 + s * 0.25, 0.2, NoteNumber("A2") - 3 * s, 0.6f + 0.1f * s);
+    for (int s = 0; s < 4; ++s) c.Add(kTom, 429 + s * 0.25, 0.2, NoteNumber("A2") - 3 * s, 0.6f + 0.1f * s);
     c.ReverseInto(kCylinderStart, c.Span(429, 2), 0.9f);
 
     // --- Falling cylinders (431-453). ------------------------------------------

@@ -16,8 +16,7 @@ const char* const kHookTurn =
     "D5/3 F5/3 A5/2 G5/4 F5/2 E5/2  D5/3 F5/3 Bb5/2 ~A5/4 G5/2 F5/2 "
     "C5/3 F5/3 A5/2 G5/3 F5/3 E5/2  E5/2 F5/2 G5/4 ~A5/8";
 // The second theme, over Gm Dm Bb A.
-const char* const kTheme =
-    "Bb4/6 A4/2 G4/4 D5/4  F5/6 E5/2 D5/4 A4/4  D5/6 C5/2 Bb4/4 F5/4  E5/8 C#5/4 A4/4";
+const char* const kTheme = "Bb4/6 A4/2 G4/4 D5/4  F5/6 E5/2 D5/4 A4/4  D5/6 C5/2 Bb4/4 F5/4  E5/8 C#5/4 A4/4";
 const char* const kThemeAnswer =
     "Bb4/6 A4/2 G4/4 D5/4  F5/6 E5/2 D5/4 ~A5/4  G5/6 F5/2 D5/4 F5/4  E5/4 C#5/4 D5/4 E5/4";
 // The breakdown's slow line over Bb C Dm Dm Bb C A A.
@@ -56,10 +55,9 @@ void ArrangeScroller(Composer& c) {
 
     // --- Drop and first groove (126-190). -------------------------------------
     c.Section(126, 142, "drop", "full groove on Dm Bb F C, the hook on the lead");
-    c.Section(
-        142, 190, "groove A",
-        "claps on the scroller's cuts, the hook's turn, arpeggio, hook with a pluck an octave "
-        "below");
+    c.Section(142, 190, "groove A",
+              "claps on the scroller's cuts, the hook's turn, arpeggio, hook with a pluck an octave "
+              "below");
     c.Crash(c.T(126), 1.0f, 1.5f);
     c.Impact(c.T(126), 0.8f, false);
     Groove(c, a, 4, 126, 4, 1);
@@ -85,13 +83,11 @@ void ArrangeScroller(Composer& c) {
     c.Melody(kPluck, 222, kThemeAnswer, 0.45f, 12.0f, 0.0f, 0.6f);
     c.Arp(b, 4, 238, 4, "03140314", 0.0f, 0.9f, 0.7f);
     for (int bar = 0; bar < 4; ++bar)
-        for (double off : {0.5, 1.5, 2.5, 3.25})
-            c.StabChord(b[bar], c.T(238 + 4 * bar + off), 0.45f);
+        for (double off : {0.5, 1.5, 2.5, 3.25}) c.StabChord(b[bar], c.T(238 + 4 * bar + off), 0.45f);
     c.Melody(kLead, 254, kTheme, 0.9f, 12.0f);
     c.Melody(kLead, 270, kThemeAnswer, 0.9f);
     c.Arp(b, 4, 270, 4, "02343235", 0.0f, 0.9f, 0.6f);
-    for (int s = 0; s < 8; ++s)
-        c.Add(kTom, 284 + s * 0.25, 0.2, NoteNumber("A2") - s, 0.5f + 0.06f * s);
+    for (int s = 0; s < 8; ++s) c.Add(kTom, 284 + s * 0.25, 0.2, NoteNumber("A2") - s, 0.5f + 0.06f * s);
 
     // --- Stop-time hits under the quick shots (286-302). ---------------------
     // The cue on beat 288 (130.98 s) is one the scroller drops: no stab there,

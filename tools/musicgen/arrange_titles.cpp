@@ -43,13 +43,11 @@ void ArrangeTitlesAndBuild(Composer& c) {
     // Four lines of text, four stages: each adds a layer while the bus filters
     // open; a bar of 2/4 at the end leaves a breath before the drop.
     const Chord build[] = {h.Dm, h.Bb, h.Gm, h.A};
-    c.Section(64, 80, "build, line 1",
-              "kick enters, offbeat bass, closed hats, pads Dm Bb Gm A under a closed filter");
+    c.Section(64, 80, "build, line 1", "kick enters, offbeat bass, closed hats, pads Dm Bb Gm A under a closed filter");
     c.Section(80, 96, "build, line 2", "clap on the backbeat, plucked arpeggio, sixteenth hats");
     c.Section(96, 112, "build, line 3", "lead sketches the hook, open hats, riser begins");
-    c.Section(
-        112, 126, "build, line 4",
-        "snare roll in eighths, sixteenths, thirty-seconds; bar of 2/4; breath before the drop");
+    c.Section(112, 126, "build, line 4",
+              "snare roll in eighths, sixteenths, thirty-seconds; bar of 2/4; breath before the drop");
     for (int line = 0; line < 4; ++line) c.Crash(c.T(64 + 16 * line), line == 0 ? 1.0f : 0.7f);
     c.Kicks(64, 124, true);
     c.Pads(build, 4, 64, 4, 2200.0f, 0.8f);

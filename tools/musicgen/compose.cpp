@@ -45,14 +45,14 @@ Chord MakeChord(const char* bass, const char* pad, const char* arp) {
     return c;
 }
 
-Note& Composer::Add(Instrument instrument, double beat, double beats, float pitch, float velocity,
-                    float pan, float param) {
+Note& Composer::Add(Instrument instrument, double beat, double beats, float pitch, float velocity, float pan,
+                    float param) {
     double start = BeatTime(beat);
     return AddAt(instrument, start, T(beat + beats) - start, pitch, velocity, pan, param);
 }
 
-Note& Composer::AddAt(Instrument instrument, double seconds, double length, float pitch,
-                      float velocity, float pan, float param) {
+Note& Composer::AddAt(Instrument instrument, double seconds, double length, float pitch, float velocity, float pan,
+                      float param) {
     Note n;
     n.time = seconds;
     n.length = length;
@@ -88,21 +88,16 @@ void Composer::Kicks(double fromBeat, double toBeat, bool sync) {
 
 static float StepVelocity(char c) {
     switch (c) {
-        case 'X':
-            return 1.0f;
-        case 'x':
-            return 0.75f;
-        case 'o':
-            return 0.5f;
-        case '.':
-            return 0.3f;
-        default:
-            return 0.0f;
+    case 'X': return 1.0f;
+    case 'x': return 0.75f;
+    case 'o': return 0.5f;
+    case '.': return 0.3f;
+    default: return 0.0f;
     }
 }
 
-void Composer::Pattern(Instrument instrument, double startBeat, double beats, const char* steps,
-                       float pitch, float velocity, float pan, float param) {
+void Composer::Pattern(Instrument instrument, double startBeat, double beats, const char* steps, float pitch,
+                       float velocity, float pan, float param) {
     const int length = (int)std::strlen(steps);
     const int count = (int)std::lround(beats * 4.0);
     for (int s = 0; s < count; ++s) {
@@ -119,8 +114,8 @@ void Composer::Backbeats(double fromBeat, double toBeat, float velocity, bool wi
     }
 }
 
-void Composer::Melody(Instrument instrument, double startBeat, const char* text, float velocity,
-                      float transpose, float pan, float param, float gate) {
+void Composer::Melody(Instrument instrument, double startBeat, const char* text, float velocity, float transpose,
+                      float pan, float param, float gate) {
     double beat = startBeat;
     float previous = 0.0f;
     const char* p = text;
@@ -152,17 +147,16 @@ void Composer::Melody(Instrument instrument, double startBeat, const char* text,
     }
 }
 
-void Composer::Pads(const Chord* chords, int count, double startBeat, double beatsPerChord,
-                    float cutoff, float velocity) {
+void Composer::Pads(const Chord* chords, int count, double startBeat, double beatsPerChord, float cutoff,
+                    float velocity) {
     static const float kPan[4] = {-0.3f, -0.1f, 0.1f, 0.3f};
     for (int c = 0; c < count; ++c)
         for (int k = 0; k < 4; ++k)
-            Add(kPad, startBeat + c * beatsPerChord, beatsPerChord * 0.97, chords[c].pad[k],
-                velocity, kPan[k], cutoff);
+            Add(kPad, startBeat + c * beatsPerChord, beatsPerChord * 0.97, chords[c].pad[k], velocity, kPan[k], cutoff);
 }
 
-void Composer::Bass(Instrument instrument, const Chord* chords, int count, double startBeat,
-                    double beatsPerChord, const char* steps, float bright, float velocity) {
+void Composer::Bass(Instrument instrument, const Chord* chords, int count, double startBeat, double beatsPerChord,
+                    const char* steps, float bright, float velocity) {
     const int length = (int)std::strlen(steps);
     const int perChord = (int)std::lround(beatsPerChord * 4.0);
     for (int c = 0; c < count; ++c) {
@@ -183,15 +177,14 @@ void Composer::Bass(Instrument instrument, const Chord* chords, int count, doubl
     }
 }
 
-void Composer::Roots(Instrument instrument, const Chord* chords, int count, double startBeat,
-                     double beatsPerChord, float velocity, float transpose) {
+void Composer::Roots(Instrument instrument, const Chord* chords, int count, double startBeat, double beatsPerChord,
+                     float velocity, float transpose) {
     for (int c = 0; c < count; ++c)
-        Add(instrument, startBeat + c * beatsPerChord, beatsPerChord * 0.97,
-            chords[c].bass + transpose, velocity);
+        Add(instrument, startBeat + c * beatsPerChord, beatsPerChord * 0.97, chords[c].bass + transpose, velocity);
 }
 
-void Composer::Arp(const Chord* chords, int count, double startBeat, double beatsPerChord,
-                   const char* order, float transpose, float bright, float velocity) {
+void Composer::Arp(const Chord* chords, int count, double startBeat, double beatsPerChord, const char* order,
+                   float transpose, float bright, float velocity) {
     const int length = (int)std::strlen(order);
     const int perChord = (int)std::lround(beatsPerChord * 4.0);
     int step = 0;
@@ -203,14 +196,12 @@ void Composer::Arp(const Chord* chords, int count, double startBeat, double beat
             float pitch = chords[c].arp[index % 3] + 12.0f * (index / 3) + transpose;
             float pan = (step % 2 == 0) ? -0.35f : 0.35f;
             float accent = (s % 4 == 0) ? 1.0f : 0.8f;
-            Add(kPluck, startBeat + c * beatsPerChord + s * 0.25, 0.2, pitch, velocity * accent,
-                pan, bright);
+            Add(kPluck, startBeat + c * beatsPerChord + s * 0.25, 0.2, pitch, velocity * accent, pan, bright);
         }
     }
 }
 
-void Composer::StabChord(const Chord& chord, double seconds, float velocity, float decay,
-                         bool postGlitch) {
+void Composer::StabChord(const Chord& chord, double seconds, float velocity, float decay, bool postGlitch) {
     static const float kPan[4] = {-0.4f, -0.15f, 0.15f, 0.4f};
     for (int k = 0; k < 4; ++k) {
         Note& n = AddAt(kStab, seconds, 0.3, chord.pad[k] + 12.0f, velocity, kPan[k], decay);

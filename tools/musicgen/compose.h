@@ -26,10 +26,10 @@ struct Composer {
     double T(double beat) const { return song.tempo.Seconds(beat); }
     double Span(double beat, double beats) const { return T(beat + beats) - T(beat); }
 
-    Note& Add(Instrument instrument, double beat, double beats, float pitch, float velocity,
-              float pan = 0.0f, float param = 0.0f);
-    Note& AddAt(Instrument instrument, double seconds, double length, float pitch, float velocity,
-                float pan = 0.0f, float param = 0.0f);
+    Note& Add(Instrument instrument, double beat, double beats, float pitch, float velocity, float pan = 0.0f,
+              float param = 0.0f);
+    Note& AddAt(Instrument instrument, double seconds, double length, float pitch, float velocity, float pan = 0.0f,
+                float param = 0.0f);
 
     // Onset time of a note on `beat`. A beat on the eighth-note grid whose time
     // lies within 60 ms of a scroller cue or a shot is moved onto that picture
@@ -46,8 +46,8 @@ struct Composer {
 
     // Step pattern in sixteenths, repeated to fill `beats`: 'X' 1.0, 'x' 0.75,
     // 'o' 0.5, '.' 0.3, anything else a rest.
-    void Pattern(Instrument instrument, double startBeat, double beats, const char* steps,
-                 float pitch, float velocity = 1.0f, float pan = 0.0f, float param = 0.0f);
+    void Pattern(Instrument instrument, double startBeat, double beats, const char* steps, float pitch,
+                 float velocity = 1.0f, float pan = 0.0f, float param = 0.0f);
 
     // Clap (and optionally snare) on the backbeats (beats 2 and 4) of the bars
     // that start at fromBeat and end at toBeat.
@@ -55,26 +55,24 @@ struct Composer {
 
     // Melody tokens "NOTE/LEN" or "r/LEN", LEN in sixteenths; a leading '~'
     // makes the note glide from the previous one (lead only).
-    void Melody(Instrument instrument, double startBeat, const char* text, float velocity,
-                float transpose = 0.0f, float pan = 0.0f, float param = 0.0f, float gate = 0.92f);
+    void Melody(Instrument instrument, double startBeat, const char* text, float velocity, float transpose = 0.0f,
+                float pan = 0.0f, float param = 0.0f, float gate = 0.92f);
 
     // Pad chords, one per `beatsPerChord`, each held for its whole length.
-    void Pads(const Chord* chords, int count, double startBeat, double beatsPerChord, float cutoff,
-              float velocity);
+    void Pads(const Chord* chords, int count, double startBeat, double beatsPerChord, float cutoff, float velocity);
     // Bass on the chords' roots. Steps: 'x' root, 'o' octave up, '5' fifth,
     // '=' holds the previous note one more step, anything else rests.
-    void Bass(Instrument instrument, const Chord* chords, int count, double startBeat,
-              double beatsPerChord, const char* steps, float bright, float velocity);
+    void Bass(Instrument instrument, const Chord* chords, int count, double startBeat, double beatsPerChord,
+              const char* steps, float bright, float velocity);
     // Each chord's bass note held for the chord's whole length.
-    void Roots(Instrument instrument, const Chord* chords, int count, double startBeat,
-               double beatsPerChord, float velocity, float transpose = 0.0f);
+    void Roots(Instrument instrument, const Chord* chords, int count, double startBeat, double beatsPerChord,
+               float velocity, float transpose = 0.0f);
     // Sixteenth-note arpeggio through indices into the chord's triad extended
     // upwards by octaves (0..2 the triad, 3..5 an octave up, ...).
-    void Arp(const Chord* chords, int count, double startBeat, double beatsPerChord,
-             const char* order, float transpose, float bright, float velocity);
+    void Arp(const Chord* chords, int count, double startBeat, double beatsPerChord, const char* order, float transpose,
+             float bright, float velocity);
     // Short chord hit at an exact time (an accent).
-    void StabChord(const Chord& chord, double seconds, float velocity, float decay = 0.0f,
-                   bool postGlitch = false);
+    void StabChord(const Chord& chord, double seconds, float velocity, float decay = 0.0f, bool postGlitch = false);
 
     void Riser(double fromBeat, double toBeat, float pitch, float velocity);
     void ReverseInto(double endSeconds, double length, float velocity);

@@ -241,8 +241,7 @@ public:
     bool Render(float* left, float* right, int frames) override {
         for (int i = 0; i < frames; ++i, ++n_) {
             if (n_ >= total_) return false;
-            float env =
-                (0.5f * burst_ + 0.55f * wash_) * OnsetRamp(n_, 10) * TailFade(n_, total_, 2048);
+            float env = (0.5f * burst_ + 0.55f * wash_) * OnsetRamp(n_, 10) * TailFade(n_, total_, 2048);
             burst_ *= burstMul_;
             wash_ *= washMul_;
             float l = hpL_.High(a_.Next() * 0.5f + rngL_.Bipolar() * 0.5f);
@@ -275,8 +274,7 @@ public:
             phase_ += hz_ * (1.0f + 0.6f * pitchEnv_) / kSampleRate;
             if (phase_ >= 1.0f) phase_ -= 1.0f;
             pitchEnv_ *= pitchMul_;
-            float out = Saturate(
-                std::sin(kTwoPi * phase_) * amp_ + rng_.Bipolar() * 0.08f * pitchEnv_, 1.4f);
+            float out = Saturate(std::sin(kTwoPi * phase_) * amp_ + rng_.Bipolar() * 0.08f * pitchEnv_, 1.4f);
             amp_ *= ampMul_;
             out *= OnsetRamp(n_, 12) * TailFade(n_, total_);
             left[i] += out;
@@ -323,10 +321,8 @@ public:
             sub_ *= subMul_;
             float thump = lp2_.Low(lp1_.Low(rngL_.Bipolar())) * thump_ * 2.0f * subLevel;
             thump_ *= thumpMul_;
-            float wl =
-                lpL_.Low(hpL_.High(a_.Next() * 0.4f + rngL_.Bipolar() * 0.6f)) * wash_ * 0.45f;
-            float wr =
-                lpR_.Low(hpR_.High(b_.Next() * 0.4f + rngR_.Bipolar() * 0.6f)) * wash_ * 0.45f;
+            float wl = lpL_.Low(hpL_.High(a_.Next() * 0.4f + rngL_.Bipolar() * 0.6f)) * wash_ * 0.45f;
+            float wr = lpR_.Low(hpR_.High(b_.Next() * 0.4f + rngR_.Bipolar() * 0.6f)) * wash_ * 0.45f;
             wash_ *= washMul_;
             float fade = OnsetRamp(n_, 16) * TailFade(n_, total_, 4096);
             left[i] += (sub + thump + wl) * fade;
@@ -398,31 +394,15 @@ float MetalCluster::Next() {
     return sum * (1.0f / 6.0f);
 }
 
-std::unique_ptr<Voice> MakeKick(const Note& n, uint32_t s) {
-    return std::make_unique<Kick>(n, s, false);
-}
-std::unique_ptr<Voice> MakeSoftKick(const Note& n, uint32_t s) {
-    return std::make_unique<Kick>(n, s, true);
-}
-std::unique_ptr<Voice> MakeSnare(const Note& n, uint32_t s) {
-    return std::make_unique<Snare>(n, s);
-}
+std::unique_ptr<Voice> MakeKick(const Note& n, uint32_t s) { return std::make_unique<Kick>(n, s, false); }
+std::unique_ptr<Voice> MakeSoftKick(const Note& n, uint32_t s) { return std::make_unique<Kick>(n, s, true); }
+std::unique_ptr<Voice> MakeSnare(const Note& n, uint32_t s) { return std::make_unique<Snare>(n, s); }
 std::unique_ptr<Voice> MakeClap(const Note& n, uint32_t s) { return std::make_unique<Clap>(n, s); }
-std::unique_ptr<Voice> MakeHat(const Note& n, uint32_t s, bool open) {
-    return std::make_unique<Hat>(n, s, open);
-}
-std::unique_ptr<Voice> MakeShaker(const Note& n, uint32_t s) {
-    return std::make_unique<Shaker>(n, s);
-}
-std::unique_ptr<Voice> MakeCrash(const Note& n, uint32_t s) {
-    return std::make_unique<Crash>(n, s);
-}
+std::unique_ptr<Voice> MakeHat(const Note& n, uint32_t s, bool open) { return std::make_unique<Hat>(n, s, open); }
+std::unique_ptr<Voice> MakeShaker(const Note& n, uint32_t s) { return std::make_unique<Shaker>(n, s); }
+std::unique_ptr<Voice> MakeCrash(const Note& n, uint32_t s) { return std::make_unique<Crash>(n, s); }
 std::unique_ptr<Voice> MakeTom(const Note& n, uint32_t s) { return std::make_unique<Tom>(n, s); }
-std::unique_ptr<Voice> MakeImpact(const Note& n, uint32_t s) {
-    return std::make_unique<Impact>(n, s);
-}
-std::unique_ptr<Voice> MakeReverse(const Note& n, uint32_t s) {
-    return std::make_unique<Reverse>(n, s);
-}
+std::unique_ptr<Voice> MakeImpact(const Note& n, uint32_t s) { return std::make_unique<Impact>(n, s); }
+std::unique_ptr<Voice> MakeReverse(const Note& n, uint32_t s) { return std::make_unique<Reverse>(n, s); }
 
 }  // namespace music

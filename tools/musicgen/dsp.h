@@ -155,33 +155,29 @@ struct Adsr {
     float Next() {
         if (gateLeft-- == 0 && stage != kOff) stage = kRelease;
         switch (stage) {
-            case kAttack:
-                value += attackStep;
-                if (value >= 1.0f) {
-                    value = 1.0f;
-                    stage = kDecay;
-                }
-                break;
-            case kDecay:
-                value = sustain + (value - sustain) * decayMul;
-                if (value - sustain < 1e-4f) stage = kSustain;
-                break;
-            case kSustain:
-                value = sustain;
-                break;
-            case kRelease:
-                // Heads for a target a little below zero, as analogue
-                // envelopes do, so the release ends at exactly zero after
-                // about three time constants instead of trailing off for ever.
-                value = kReleaseTarget + (value - kReleaseTarget) * releaseMul;
-                if (value <= 0.0f) {
-                    value = 0.0f;
-                    stage = kOff;
-                }
-                break;
-            case kOff:
+        case kAttack:
+            value += attackStep;
+            if (value >= 1.0f) {
+                value = 1.0f;
+                stage = kDecay;
+            }
+            break;
+        case kDecay:
+            value = sustain + (value - sustain) * decayMul;
+            if (value - sustain < 1e-4f) stage = kSustain;
+            break;
+        case kSustain: value = sustain; break;
+        case kRelease:
+            // Heads for a target a little below zero, as analogue
+            // envelopes do, so the release ends at exactly zero after
+            // about three time constants instead of trailing off for ever.
+            value = kReleaseTarget + (value - kReleaseTarget) * releaseMul;
+            if (value <= 0.0f) {
                 value = 0.0f;
-                break;
+                stage = kOff;
+            }
+            break;
+        case kOff: value = 0.0f; break;
         }
         return value;
     }

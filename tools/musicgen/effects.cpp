@@ -67,8 +67,7 @@ PingPongDelay::PingPongDelay(double delaySeconds, float feedback) : feedback_(fe
     lp_.Set(4200.0f, 0.7f);
 }
 
-void PingPongDelay::Process(const float* inL, const float* inR, float* outL, float* outR,
-                            int frames) {
+void PingPongDelay::Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
     const int size = (int)left_.size();
     for (int n = 0; n < frames; ++n) {
         float l = left_[pos_], r = right_[pos_];
@@ -82,13 +81,11 @@ void PingPongDelay::Process(const float* inL, const float* inR, float* outL, flo
 }
 
 static float CatmullRom(float a, float b, float c, float d, float t) {
-    return b +
-           0.5f * t *
-               (c - a + t * (2.0f * a - 5.0f * b + 4.0f * c - d + t * (3.0f * (b - c) + d - a)));
+    return b + 0.5f * t * (c - a + t * (2.0f * a - 5.0f * b + 4.0f * c - d + t * (3.0f * (b - c) + d - a)));
 }
 
-void ApplyGlitches(const std::vector<GlitchWindow>& windows, double startSeconds,
-                   std::vector<float>& left, std::vector<float>& right) {
+void ApplyGlitches(const std::vector<GlitchWindow>& windows, double startSeconds, std::vector<float>& left,
+                   std::vector<float>& right) {
     const long size = (long)left.size();
     for (const GlitchWindow& w : windows) {
         long first = (long)std::lround((w.start - startSeconds) * kSampleRate);
@@ -112,9 +109,7 @@ void ApplyGlitches(const std::vector<GlitchWindow>& windows, double startSeconds
                 speed = 1.0 - x;
                 long k = (long)readPos;
                 float f = (float)(readPos - k);
-                auto at = [&](const std::vector<float>& src, long j) {
-                    return src[std::clamp(j, 0L, count - 1)];
-                };
+                auto at = [&](const std::vector<float>& src, long j) { return src[std::clamp(j, 0L, count - 1)]; };
                 l = CatmullRom(at(srcL, k - 1), at(srcL, k), at(srcL, k + 1), at(srcL, k + 2), f);
                 r = CatmullRom(at(srcR, k - 1), at(srcR, k), at(srcR, k + 1), at(srcR, k + 2), f);
                 readPos += speed;
@@ -184,8 +179,8 @@ static float InterSamplePeak(const std::vector<float>& x, long i) {
     return peak;
 }
 
-void LimitPeaks(std::vector<float>& left, std::vector<float>& right, float ceiling,
-                float lookaheadSeconds, float releaseSeconds) {
+void LimitPeaks(std::vector<float>& left, std::vector<float>& right, float ceiling, float lookaheadSeconds,
+                float releaseSeconds) {
     const long size = (long)left.size();
     const long la = std::max<long>(1, (long)(lookaheadSeconds * kSampleRate));
     // Gain each sample needs on its own, judged by its true peak: the sample
@@ -197,16 +192,14 @@ void LimitPeaks(std::vector<float>& left, std::vector<float>& right, float ceili
         long incoming = i + 8;
         if (incoming < size) {
             float v = std::max(std::fabs(left[incoming]), std::fabs(right[incoming]));
-            while (!loud.empty() &&
-                   std::max(std::fabs(left[loud.back()]), std::fabs(right[loud.back()])) <= v)
+            while (!loud.empty() && std::max(std::fabs(left[loud.back()]), std::fabs(right[loud.back()])) <= v)
                 loud.pop_back();
             loud.push_back(incoming);
         }
         while (!loud.empty() && loud.front() < i - 7) loud.pop_front();
         if (i < 0 || loud.empty()) continue;
         float nearby = std::max(std::fabs(left[loud.front()]), std::fabs(right[loud.front()]));
-        if (2.0f * nearby > ceiling)
-            between[i] = std::max(InterSamplePeak(left, i), InterSamplePeak(right, i));
+        if (2.0f * nearby > ceiling) between[i] = std::max(InterSamplePeak(left, i), InterSamplePeak(right, i));
     }
     std::vector<float> need(size);
     for (long i = 0; i < size; ++i) {

@@ -46,15 +46,15 @@ private:
 
 // Applies the stutter, crush and tape-stop windows to a stereo buffer that
 // starts at `startSeconds`. Windows must lie inside the buffer to apply.
-void ApplyGlitches(const std::vector<GlitchWindow>& windows, double startSeconds,
-                   std::vector<float>& left, std::vector<float>& right);
+void ApplyGlitches(const std::vector<GlitchWindow>& windows, double startSeconds, std::vector<float>& left,
+                   std::vector<float>& right);
 
 // Look-ahead peak limiter over a whole buffer: the gain reaches its target
 // before each peak (minimum over the look-ahead, then a moving average of the
 // same length, so the gain curve is smooth), and recovers with `releaseSeconds`.
 // Peaks are judged on the band-limited waveform between the samples as well,
 // so afterwards neither the samples nor the true peak exceed `ceiling`.
-void LimitPeaks(std::vector<float>& left, std::vector<float>& right, float ceiling,
-                float lookaheadSeconds, float releaseSeconds);
+void LimitPeaks(std::vector<float>& left, std::vector<float>& right, float ceiling, float lookaheadSeconds,
+                float releaseSeconds);
 
 }  // namespace music

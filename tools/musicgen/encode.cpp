@@ -21,8 +21,7 @@ bool WritePage(FILE* f, const ogg_page& page) {
 
 }  // namespace
 
-bool WriteOggVorbis(const char* path, const StereoBuffer& audio, float quality, int serial,
-                    std::string* error) {
+bool WriteOggVorbis(const char* path, const StereoBuffer& audio, float quality, int serial, std::string* error) {
     FILE* f = fopen(path, "wb");
     if (!f) {
         *error = std::string("cannot write ") + path + ": " + strerror(errno);

@@ -65,8 +65,7 @@ public:
                 lp_.Set(600.0f + 6000.0f * x * x, 0.9f);
             }
             float level = x * x * std::min(1.0f, (total_ - n_) / 220.0f);
-            float saw =
-                lp_.Low(saw_.Next(hz_ * std::exp2(2.0f * x * std::sqrt(x)) / kSampleRate)) * 0.3f;
+            float saw = lp_.Low(saw_.Next(hz_ * std::exp2(2.0f * x * std::sqrt(x)) / kSampleRate)) * 0.3f;
             left[i] += (bl_.Band(rngL_.Bipolar()) * 1.4f + saw) * level;
             right[i] += (br_.Band(rngR_.Bipolar()) * 1.4f + saw) * level;
         }
@@ -125,11 +124,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Voice> MakeWind(const Note& n, uint32_t s) { return std::make_unique<Wind>(n, s); }
-std::unique_ptr<Voice> MakeRiser(const Note& n, uint32_t s) {
-    return std::make_unique<Riser>(n, s);
-}
-std::unique_ptr<Voice> MakeGlitch(const Note& n, uint32_t s) {
-    return std::make_unique<Glitch>(n, s);
-}
+std::unique_ptr<Voice> MakeRiser(const Note& n, uint32_t s) { return std::make_unique<Riser>(n, s); }
+std::unique_ptr<Voice> MakeGlitch(const Note& n, uint32_t s) { return std::make_unique<Glitch>(n, s); }
 
 }  // namespace music

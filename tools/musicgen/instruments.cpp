@@ -31,59 +31,36 @@ static const InstrumentMix kMix[kInstrumentCount] = {
 };
 
 static const char* const kNames[kInstrumentCount] = {
-    "kick",  "soft kick", "snare", "clap",  "closed hat", "open hat", "shaker",
-    "crash", "tom",       "bass",  "sub",   "pad",        "lead",     "pluck",
-    "stab",  "bell",      "wind",  "riser", "reverse",    "impact",   "glitch"};
+    "kick", "soft kick", "snare", "clap", "closed hat", "open hat", "shaker", "crash",   "tom",    "bass",  "sub",
+    "pad",  "lead",      "pluck", "stab", "bell",       "wind",     "riser",  "reverse", "impact", "glitch"};
 
 const InstrumentMix& MixOf(Instrument instrument) { return kMix[instrument]; }
 const char* InstrumentName(Instrument instrument) { return kNames[instrument]; }
 
 std::unique_ptr<Voice> CreateVoice(const Note& note, uint32_t seed) {
     switch (note.instrument) {
-        case kKick:
-            return MakeKick(note, seed);
-        case kSoftKick:
-            return MakeSoftKick(note, seed);
-        case kSnare:
-            return MakeSnare(note, seed);
-        case kClap:
-            return MakeClap(note, seed);
-        case kClosedHat:
-            return MakeHat(note, seed, false);
-        case kOpenHat:
-            return MakeHat(note, seed, true);
-        case kShaker:
-            return MakeShaker(note, seed);
-        case kCrash:
-            return MakeCrash(note, seed);
-        case kTom:
-            return MakeTom(note, seed);
-        case kBass:
-            return MakeBass(note, seed);
-        case kSubBass:
-            return MakeSubBass(note, seed);
-        case kPad:
-            return MakePad(note, seed);
-        case kLead:
-            return MakeLead(note, seed);
-        case kPluck:
-            return MakePluck(note, seed);
-        case kStab:
-            return MakeStab(note, seed);
-        case kBell:
-            return MakeBell(note, seed);
-        case kWind:
-            return MakeWind(note, seed);
-        case kRiser:
-            return MakeRiser(note, seed);
-        case kReverse:
-            return MakeReverse(note, seed);
-        case kImpact:
-            return MakeImpact(note, seed);
-        case kGlitch:
-            return MakeGlitch(note, seed);
-        case kInstrumentCount:
-            break;
+    case kKick: return MakeKick(note, seed);
+    case kSoftKick: return MakeSoftKick(note, seed);
+    case kSnare: return MakeSnare(note, seed);
+    case kClap: return MakeClap(note, seed);
+    case kClosedHat: return MakeHat(note, seed, false);
+    case kOpenHat: return MakeHat(note, seed, true);
+    case kShaker: return MakeShaker(note, seed);
+    case kCrash: return MakeCrash(note, seed);
+    case kTom: return MakeTom(note, seed);
+    case kBass: return MakeBass(note, seed);
+    case kSubBass: return MakeSubBass(note, seed);
+    case kPad: return MakePad(note, seed);
+    case kLead: return MakeLead(note, seed);
+    case kPluck: return MakePluck(note, seed);
+    case kStab: return MakeStab(note, seed);
+    case kBell: return MakeBell(note, seed);
+    case kWind: return MakeWind(note, seed);
+    case kRiser: return MakeRiser(note, seed);
+    case kReverse: return MakeReverse(note, seed);
+    case kImpact: return MakeImpact(note, seed);
+    case kGlitch: return MakeGlitch(note, seed);
+    case kInstrumentCount: break;
     }
     return nullptr;
 }

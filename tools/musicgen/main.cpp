@@ -25,19 +25,18 @@ void PrintStructure(const music::Song& song) {
         low = bpm < low ? bpm : low;
         high = bpm > high ? bpm : high;
     }
-    printf("Lumivane soundtrack: %.1f s, D minor, 132 bpm grid (groove %.1f..%.1f bpm)\n",
-           song.length, low, high);
+    printf("Lumivane soundtrack: %.1f s, D minor, 132 bpm grid (groove %.1f..%.1f bpm)\n", song.length, low, high);
     for (const music::Section& s : song.sections)
-        printf("  %6.2f-%6.2f s  beat %5.1f  %-20s %s\n", s.start, s.end, s.firstBeat,
-               s.name.c_str(), s.content.c_str());
+        printf("  %6.2f-%6.2f s  beat %5.1f  %-20s %s\n", s.start, s.end, s.firstBeat, s.name.c_str(),
+               s.content.c_str());
     int counts[music::kInstrumentCount] = {};
     for (const music::Note& n : song.notes) ++counts[n.instrument];
     printf("  notes:");
     for (int i = 0; i < music::kInstrumentCount; ++i)
         printf(" %s %d%s", music::InstrumentName((music::Instrument)i), counts[i],
                i + 1 < music::kInstrumentCount ? "," : "\n");
-    printf("  %zu kicks, %zu of them groove beats for the bass flash; %zu glitch windows\n",
-           song.kicks.size(), song.syncBeats.size(), song.glitches.size());
+    printf("  %zu kicks, %zu of them groove beats for the bass flash; %zu glitch windows\n", song.kicks.size(),
+           song.syncBeats.size(), song.glitches.size());
 }
 
 bool ParseSeconds(const char* text, double* out) {
@@ -115,8 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!quiet) {
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         printf("  rendered %.2f-%.2f s in %.1f s\n", from, to, seconds);
     }
     return 0;

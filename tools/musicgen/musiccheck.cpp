@@ -110,8 +110,7 @@ Onsets ComputeOnsets(const std::vector<float>& mono) {
         kiss_fftr(plan, input.data(), bins.data());
         std::vector<float>& now = history[k % history.size()];
         for (int b = 0; b <= n / 2; ++b)
-            now[b] =
-                std::log1p(1000.0f * std::sqrt(bins[b].r * bins[b].r + bins[b].i * bins[b].i) / n);
+            now[b] = std::log1p(1000.0f * std::sqrt(bins[b].r * bins[b].r + bins[b].i * bins[b].i) / n);
         if (k < (size_t)Onsets::kLag) continue;
         const std::vector<float>& before = history[(k - Onsets::kLag) % history.size()];
         float sum = 0.0f;
@@ -141,8 +140,8 @@ SyncLevel ComputeSync(const std::vector<float>& mono) {
 }
 
 bool RunLoudness(const char* path, double* integrated, double* truePeak) {
-    std::string command = std::string("ffmpeg -nostats -hide_banner -i '") + path +
-                          "' -af ebur128=peak=true -f null - 2>&1";
+    std::string command =
+        std::string("ffmpeg -nostats -hide_banner -i '") + path + "' -af ebur128=peak=true -f null - 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     char line[512];
@@ -181,8 +180,8 @@ int main(int argc, char** argv) {
     double jump = std::max(std::fabs(track.left.back() - track.left.front()),
                            std::fabs(track.right.back() - track.right.front()));
     Report(endRms < 0.003 && startRms < 0.003 && jump < 0.01, "loop seam is silent",
-           Format("last 10 ms %.1f dBFS, first 10 ms %.1f dBFS, step %.4f",
-                  20 * std::log10(endRms + 1e-9), 20 * std::log10(startRms + 1e-9), jump));
+           Format("last 10 ms %.1f dBFS, first 10 ms %.1f dBFS, step %.4f", 20 * std::log10(endRms + 1e-9),
+                  20 * std::log10(startRms + 1e-9), jump));
 
     std::vector<float> mono(track.left.size());
     for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (track.left[i] + track.right[i]);
@@ -205,8 +204,8 @@ int main(int argc, char** argv) {
             }
         }
         Report(weak == 0, what,
-               Format("%.0f of %.0f above the median; weakest %.1f x median at %.2f s",
-                      (double)(count - weak), (double)count, weakest, at));
+               Format("%.0f of %.0f above the median; weakest %.1f x median at %.2f s", (double)(count - weak),
+                      (double)count, weakest, at));
     };
     // Only the cues that cut. The dropped cues are not checked for quiet: the
     // groove's kick and backbeat land on most of them as on every beat, and
@@ -269,13 +268,11 @@ int main(int argc, char** argv) {
     }
     meanPeak /= std::max<size_t>(song.syncBeats.size(), 1);
     Report(missed == 0 && !song.syncBeats.empty(), "SYNC_BASS above 0.5 on groove beats",
-           Format("%.0f of %.0f beats; peak mean %.2f, lowest %.2f",
-                  (double)(song.syncBeats.size() - missed), (double)song.syncBeats.size(), meanPeak,
-                  weakest) +
+           Format("%.0f of %.0f beats; peak mean %.2f, lowest %.2f", (double)(song.syncBeats.size() - missed),
+                  (double)song.syncBeats.size(), meanPeak, weakest) +
                Format(" at %.2f s; held at least %.0f ms", weakestAt, shortest));
     Report(held * 10 <= song.syncBeats.size(), "SYNC_BASS falls between beats",
-           Format("%.0f of %.0f beats stay above 0.5 until the next", (double)held,
-                  (double)song.syncBeats.size()));
+           Format("%.0f of %.0f beats stay above 0.5 until the next", (double)held, (double)song.syncBeats.size()));
 
     // The groove sections really have a kick on every beat.
     const double grooves[][2] = {{29.5, 55.9},   {57.5, 130.0},  {137.5, 151.5},

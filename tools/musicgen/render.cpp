@@ -28,8 +28,7 @@ constexpr float kDuckReturns = 0.30f;
 class Ducker {
 public:
     Ducker(const std::vector<double>& kicks, long startSample) : kicks_(kicks) {
-        while (next_ < kicks_.size() && std::lround(kicks_[next_] * kSampleRate) < startSample)
-            ++next_;
+        while (next_ < kicks_.size() && std::lround(kicks_[next_] * kSampleRate) < startSample) ++next_;
     }
     float Next(long sample) {
         if (next_ < kicks_.size() && sample >= std::lround(kicks_[next_] * kSampleRate)) {
@@ -70,8 +69,7 @@ struct AutoFilter {
 // glitch windows). Buffers start at `first`, an absolute sample number.
 class Mixer {
 public:
-    Mixer(const Song& song, long first, long total)
-        : song_(song), first_(first), ducker_(song.kicks, first) {
+    Mixer(const Song& song, long first, long total) : song_(song), first_(first), ducker_(song.kicks, first) {
         mix.left.assign(total, 0.0f);
         mix.right.assign(total, 0.0f);
         post.left.assign(total, 0.0f);
@@ -184,8 +182,7 @@ private:
                 b = (c == 0 ? bassFilter_.l : bassFilter_.r).Low(b) * (1.0f - kDuckBass * duck[k]);
                 float& m = bus_[kBusMusic][c][k];
                 m = (c == 0 ? musicFilter_.l : musicFilter_.r).Low(m);
-                m = (c == 0 ? musicLowCutL_ : musicLowCutR_).High(m) *
-                    (1.0f - kDuckMusic * duck[k]);
+                m = (c == 0 ? musicLowCutL_ : musicLowCutR_).High(m) * (1.0f - kDuckMusic * duck[k]);
                 sendRev_[c][k] += m * extraSend;
             }
         }
@@ -230,8 +227,8 @@ StereoBuffer RenderSong(const Song& song, double from, double to) {
     const long startSample = std::max(0L, (long)std::lround((from - kPreroll) * kSampleRate));
     const long firstOut = std::lround(from * kSampleRate);
     // Render a little past the end, so the limiter sees the peaks ahead.
-    const long endSample = std::min((long)std::lround(song.length * kSampleRate),
-                                    (long)std::lround(to * kSampleRate) + 2048);
+    const long endSample =
+        std::min((long)std::lround(song.length * kSampleRate), (long)std::lround(to * kSampleRate) + 2048);
     const long total = std::max(0L, endSample - startSample);
 
     auto mixer = std::make_unique<Mixer>(song, startSample, total);
@@ -250,8 +247,7 @@ StereoBuffer RenderSong(const Song& song, double from, double to) {
 
     StereoBuffer out;
     long skip = firstOut - startSample;
-    long count =
-        std::clamp(std::lround(to * kSampleRate) - firstOut, 0L, std::max(0L, total - skip));
+    long count = std::clamp(std::lround(to * kSampleRate) - firstOut, 0L, std::max(0L, total - skip));
     out.left.assign(mix.left.begin() + skip, mix.left.begin() + skip + count);
     out.right.assign(mix.right.begin() + skip, mix.right.begin() + skip + count);
     return out;

@@ -63,11 +63,11 @@ inline constexpr const TimeSpan (&kFuzzBursts)[ShowTimes::kFuzzCount] = ShowTime
 constexpr size_t kFuzzCount = ShowTimes::kFuzzCount;
 
 // Where the picture changes scene.
-constexpr double kLogoStart = ShowTimes::kLogoStart;            // second title picture
-constexpr double kLaserStart = ShowTimes::kLaserStart;          // laser writer, four lines of 7.1 s
-constexpr double kScrollerStart = ShowTimes::kScrollerStart;    // scroller and the head and hand shots
-constexpr double kVoxelStart = ShowTimes::kVoxelStart;          // voxel cloud
-constexpr double kCylinderStart = ShowTimes::kCylinderStart;    // falling cylinders
+constexpr double kLogoStart = ShowTimes::kLogoStart;          // second title picture
+constexpr double kLaserStart = ShowTimes::kLaserStart;        // laser writer, four lines of 7.1 s
+constexpr double kScrollerStart = ShowTimes::kScrollerStart;  // scroller and the head and hand shots
+constexpr double kVoxelStart = ShowTimes::kVoxelStart;        // voxel cloud
+constexpr double kCylinderStart = ShowTimes::kCylinderStart;  // falling cylinders
 constexpr double kCylinderEnd = ShowTimes::kCylinderEnd;
 constexpr double kEndScreenStart = ShowTimes::kEndScreenStart;
 constexpr double kShowEnd = ShowTimes::kShowEnd;

@@ -22,12 +22,9 @@ constexpr double kDropBeat = 126.0;
 constexpr double kVoxelBeat = 378.0;
 constexpr double kCylinderBeat = 431.0;
 
-bool IsAccent(Instrument i) {
-    return i == kClap || i == kSnare || i == kStab || i == kCrash || i == kImpact;
-}
+bool IsAccent(Instrument i) { return i == kClap || i == kSnare || i == kStab || i == kCrash || i == kImpact; }
 
-void AddGlitch(Song& song, double start, double length, double sliceStart, double sliceEnd,
-               float crush, float bleeps) {
+void AddGlitch(Song& song, double start, double length, double sliceStart, double sliceEnd, float crush, float bleeps) {
     GlitchWindow w;
     w.start = start;
     w.length = length;
@@ -52,9 +49,8 @@ float Curve::At(double seconds) const {
     if (points.empty()) return 0.0f;
     if (seconds <= points.front().first) return points.front().second;
     if (seconds >= points.back().first) return points.back().second;
-    auto it =
-        std::upper_bound(points.begin(), points.end(), seconds,
-                         [](double t, const std::pair<double, float>& p) { return t < p.first; });
+    auto it = std::upper_bound(points.begin(), points.end(), seconds,
+                               [](double t, const std::pair<double, float>& p) { return t < p.first; });
     const auto& b = *it;
     const auto& a = *(it - 1);
     double f = b.first > a.first ? (seconds - a.first) / (b.first - a.first) : 1.0;
@@ -94,16 +90,11 @@ Song BuildSong() {
     // with data bleeps on top.
     const double sixteenth = spb / 4.0;
     // Over the quiet titles the bleeps must be louder to cut through.
-    AddGlitch(song, kFuzzBursts[0].start, kFuzzBursts[0].length, sixteenth, sixteenth / 2, 0.5f,
-              2.0f);
-    AddGlitch(song, kFuzzBursts[1].start, kFuzzBursts[1].length, sixteenth / 2, sixteenth / 4, 0.6f,
-              2.0f);
-    AddGlitch(song, kFuzzBursts[2].start, kFuzzBursts[2].length, sixteenth * 2, sixteenth / 4,
-              0.45f, 0.5f);
-    AddGlitch(song, kFuzzBursts[3].start, kFuzzBursts[3].length, sixteenth, sixteenth / 2, 0.7f,
-              0.8f);
-    AddGlitch(song, kFuzzBursts[4].start, kFuzzBursts[4].length, sixteenth * 2, sixteenth / 4, 0.8f,
-              0.8f);
+    AddGlitch(song, kFuzzBursts[0].start, kFuzzBursts[0].length, sixteenth, sixteenth / 2, 0.5f, 2.0f);
+    AddGlitch(song, kFuzzBursts[1].start, kFuzzBursts[1].length, sixteenth / 2, sixteenth / 4, 0.6f, 2.0f);
+    AddGlitch(song, kFuzzBursts[2].start, kFuzzBursts[2].length, sixteenth * 2, sixteenth / 4, 0.45f, 0.5f);
+    AddGlitch(song, kFuzzBursts[3].start, kFuzzBursts[3].length, sixteenth, sixteenth / 2, 0.7f, 0.8f);
+    AddGlitch(song, kFuzzBursts[4].start, kFuzzBursts[4].length, sixteenth * 2, sixteenth / 4, 0.8f, 0.8f);
     // The last, long burst: no repeats (slice longer than the window), only
     // crushing of the dying impact; the bleeps are composed in the finale.
     AddGlitch(song, kFuzzBursts[5].start, 2.5, 10.0, 10.0, 0.6f, 0.0f);
@@ -117,17 +108,14 @@ Song BuildSong() {
     // Mix automation.
     auto T = [&](double beat) { return song.tempo.Seconds(beat); };
     song.musicCutoff.logarithmic = true;
-    song.musicCutoff.points = {
-        {0.0, 20000.0f},    {T(63.9), 20000.0f},         {T(64), 900.0f},   {T(124), 16000.0f},
-        {T(126), 20000.0f}, {T(333.9), 20000.0f},        {T(334), 1400.0f}, {T(350), 2400.0f},
-        {T(366), 20000.0f}, {kEndScreenStart, 20000.0f}, {225.5, 900.0f}};
+    song.musicCutoff.points = {{0.0, 20000.0f},    {T(63.9), 20000.0f},         {T(64), 900.0f},   {T(124), 16000.0f},
+                               {T(126), 20000.0f}, {T(333.9), 20000.0f},        {T(334), 1400.0f}, {T(350), 2400.0f},
+                               {T(366), 20000.0f}, {kEndScreenStart, 20000.0f}, {225.5, 900.0f}};
     song.bassCutoff.logarithmic = true;
-    song.bassCutoff.points = {
-        {T(63.9), 20000.0f}, {T(64), 350.0f}, {T(124), 8000.0f}, {T(126), 20000.0f}};
-    song.reverbSend.points = {
-        {0.0, 0.25f},         {T(64), 0.1f},  {T(126), 0.0f},       {T(333.9), 0.0f},
-        {T(334), 0.3f},       {T(366), 0.0f}, {kCylinderEnd, 0.0f}, {kCylinderEnd + 0.1, 0.3f},
-        {kTrackLength, 0.45f}};
+    song.bassCutoff.points = {{T(63.9), 20000.0f}, {T(64), 350.0f}, {T(124), 8000.0f}, {T(126), 20000.0f}};
+    song.reverbSend.points = {{0.0, 0.25f},         {T(64), 0.1f},  {T(126), 0.0f},       {T(333.9), 0.0f},
+                              {T(334), 0.3f},       {T(366), 0.0f}, {kCylinderEnd, 0.0f}, {kCylinderEnd + 0.1, 0.3f},
+                              {kTrackLength, 0.45f}};
     // Silence at both ends, so the loop from the end back to the start is clean.
     song.masterGain.points = {{0.0, 0.0f}, {0.03, 1.0f}, {224.3, 1.0f}, {225.95, 0.0f}};
 
@@ -137,8 +125,7 @@ Song BuildSong() {
             if (t > w.start - 0.05 && t < w.start + w.length + 0.05) return true;
         return false;
     };
-    song.syncBeats.erase(std::remove_if(song.syncBeats.begin(), song.syncBeats.end(), inGlitch),
-                         song.syncBeats.end());
+    song.syncBeats.erase(std::remove_if(song.syncBeats.begin(), song.syncBeats.end(), inGlitch), song.syncBeats.end());
     std::stable_sort(song.notes.begin(), song.notes.end(),
                      [](const Note& a, const Note& b) { return a.time < b.time; });
     std::sort(song.kicks.begin(), song.kicks.end());
@@ -153,8 +140,7 @@ Song BuildSong() {
     for (double cue : kSkippedCueTimes) {
         bool found = false;
         for (const Note& n : song.notes)
-            if (IsAccent(n.instrument) && !n.backbeat && std::fabs(n.time - cue) < 0.020)
-                found = true;
+            if (IsAccent(n.instrument) && !n.backbeat && std::fabs(n.time - cue) < 0.020) found = true;
         if (found) song.skippedCuesWithAccent.push_back(cue);
     }
     return song;

@@ -63,8 +63,7 @@ public:
     bool Render(float* left, float* right, int frames) override {
         for (int i = 0; i < frames; ++i) {
             float a = amp_.Next();
-            float out =
-                (osc_.Next(hz_ / kSampleRate) + 0.12f * octave_.Next(2.0f * hz_ / kSampleRate)) * a;
+            float out = (osc_.Next(hz_ / kSampleRate) + 0.12f * octave_.Next(2.0f * hz_ / kSampleRate)) * a;
             left[i] += out;
             right[i] += out;
         }
@@ -193,8 +192,7 @@ public:
         const float inc = hz_ / kSampleRate;
         for (int i = 0; i < frames; ++i, ++n_) {
             if (n_ >= total_) return false;
-            if (n_ % kControlRate == 0)
-                f_.Set(250.0f + 0.8f * hz_ + 5200.0f * bright_ * env_, 1.8f);
+            if (n_ % kControlRate == 0) f_.Set(250.0f + 0.8f * hz_ + 5200.0f * bright_ * env_, 1.8f);
             env_ *= envMul_;
             float x = saw_.Next(inc) + 0.25f * pulse_.Next(2.0f * inc, 0.5f);
             float fade = (n_ < 20 ? n_ / 20.0f : 1.0f) * std::min(1.0f, (total_ - n_) / 512.0f);
@@ -243,8 +241,7 @@ public:
                 l += s * (1.0f - w);
                 r += s * w;
             }
-            float a = amp_ * (n_ < 20 ? n_ / 20.0f : 1.0f) *
-                      std::min(1.0f, (total_ - n_) / 1024.0f) * 0.4f;
+            float a = amp_ * (n_ < 20 ? n_ / 20.0f : 1.0f) * std::min(1.0f, (total_ - n_) / 1024.0f) * 0.4f;
             amp_ *= ampMul_;
             left[i] += ll_.Low(hl_.High(l)) * a;
             right[i] += lr_.Low(hr_.High(r)) * a;
@@ -303,14 +300,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Voice> MakeBass(const Note& n, uint32_t s) { return std::make_unique<Bass>(n, s); }
-std::unique_ptr<Voice> MakeSubBass(const Note& n, uint32_t s) {
-    return std::make_unique<SubBass>(n, s);
-}
+std::unique_ptr<Voice> MakeSubBass(const Note& n, uint32_t s) { return std::make_unique<SubBass>(n, s); }
 std::unique_ptr<Voice> MakePad(const Note& n, uint32_t s) { return std::make_unique<Pad>(n, s); }
 std::unique_ptr<Voice> MakeLead(const Note& n, uint32_t s) { return std::make_unique<Lead>(n, s); }
-std::unique_ptr<Voice> MakePluck(const Note& n, uint32_t s) {
-    return std::make_unique<Pluck>(n, s);
-}
+std::unique_ptr<Voice> MakePluck(const Note& n, uint32_t s) { return std::make_unique<Pluck>(n, s); }
 std::unique_ptr<Voice> MakeStab(const Note& n, uint32_t s) { return std::make_unique<Stab>(n, s); }
 std::unique_ptr<Voice> MakeBell(const Note& n, uint32_t s) { return std::make_unique<Bell>(n, s); }
 

@@ -69,8 +69,7 @@ static void ProjectAnchor(const TempoAnchor& a, std::vector<double>& t) {
     }
 }
 
-TempoMap BuildTempoMap(double phase, double bpm, int beatCount,
-                       const std::vector<TempoAnchor>& anchors) {
+TempoMap BuildTempoMap(double phase, double bpm, int beatCount, const std::vector<TempoAnchor>& anchors) {
     const double spb = 60.0 / bpm;
     const int n = beatCount;
     std::vector<double> x(n), y(n), next(n), grad(n);

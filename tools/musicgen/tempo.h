@@ -37,7 +37,6 @@ double FitGridPhase(const double* times, size_t count, double bpm);
 // `phase`, `bpm`) and bends it to meet the anchors: minimises the summed
 // squared change of beat length (curvature of the beat times) subject to
 // every anchor's tolerance, by accelerated projected gradient descent.
-TempoMap BuildTempoMap(double phase, double bpm, int beatCount,
-                       const std::vector<TempoAnchor>& anchors);
+TempoMap BuildTempoMap(double phase, double bpm, int beatCount, const std::vector<TempoAnchor>& anchors);
 
 }  // namespace music
