@@ -12,7 +12,7 @@
 #include "core/frame_timer.h"
 #include "effects/base_mesh.h"
 #include "effects/intro_screen.h"
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "render/graphics_device.h"

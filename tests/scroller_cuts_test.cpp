@@ -10,7 +10,7 @@
 #include "app/jumps.h"
 #include "app/lumivane.h"
 #include "assets/music.h"
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 #include "tests/gpu_fixture.h"
 #include "tests/show_folder.h"
 #include "timeline/active_effects.h"

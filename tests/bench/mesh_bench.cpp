@@ -17,7 +17,7 @@
 #include "assets/texture.h"
 #include "core/camera.h"
 #include "effects/base_mesh.h"
-#include "effects/cylinder_head.h"
+#include "effects/cylinders.h"
 #include "effects/head_hand_meshes.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"

@@ -17,7 +17,7 @@
 #include "effects/intro_screen.h"
 #include "effects/laser_writer.h"
 #include "effects/loading.h"
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 #include "effects/voxel_resources.h"
 #include "render/graphics_device.h"
 #include "tests/bench/bench_common.h"

@@ -14,7 +14,7 @@
 
 #include "app/lumivane.h"
 #include "assets/catalogue.h"
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 #include "render/graphics_device.h"
 #include "tests/bench/bench_common.h"
 #include "tests/gpu_fixture.h"

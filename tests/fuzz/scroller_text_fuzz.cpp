@@ -1,11 +1,11 @@
-// scroller.txt (effects/meta_writer.h): any bytes give a text of at most
+// scroller.txt (effects/scroller.h): any bytes give a text of at most
 // 1023 bytes, no longer than the file, NUL-terminated. (A CR LF pair may
 // still be in it: "\r\r\n" keeps its lone first CR before the line feed.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char text[kScrollerTextSize];

@@ -1,4 +1,4 @@
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 
 #include <algorithm>
 #include <cerrno>

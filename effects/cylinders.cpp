@@ -1,4 +1,4 @@
-#include "effects/cylinder_head.h"
+#include "effects/cylinders.h"
 
 #include "assets/catalogue.h"
 #include "assets/mesh.h"

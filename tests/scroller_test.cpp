@@ -15,7 +15,7 @@
 #include "assets/catalogue.h"
 #include "assets/resource_ids.h"
 #include "core/camera.h"
-#include "effects/meta_writer.h"
+#include "effects/scroller.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "tests/allocation_counter.h"

@@ -1,4 +1,4 @@
-#include "effects/voxel_test.h"
+#include "effects/voxel_cloud.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "core/camera.h"
 #include "core/frame_timer.h"
 #include "core/tweaks.h"
-#include "effects/cylinder_head.h"
+#include "effects/cylinders.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "tests/gpu_fixture.h"
