@@ -14,7 +14,6 @@
 #include "core/frame_timer.h"
 #include "core/maths.h"
 #include "core/tweaks.h"
-#include "effects/voxel_resources.h"
 #include "platform/gpu.h"
 #include "platform/input.h"
 #include "platform/keys.h"
@@ -81,11 +80,11 @@ void CLumivane::Init() {
     noiseTexture = Texture::CreateNoise(128, 128, Gpu::kFormatA8R8G8B8);
     EffectFiles::Load(&rgbSplitEffect, kFxRgbSplit, "Data\\Shaders\\RGBSplit.fx");  // its own copy
     GraphicsDevice::ShowWindow(true);
-    CreateVoxelResources();  // false when the cloud cannot be drawn: it says why, and the show goes on
+    CreateEffectResources();  // the voxel cloud's shared targets and tables
 }
 
 void CLumivane::Shutdown() {
-    ReleaseVoxelResources();
+    ReleaseEffectResources();
     ActiveEffectList::Clear();
     DeleteTexture(sceneTarget);
     EffectFiles::Forget(&rgbSplitEffect);

@@ -7,6 +7,7 @@
 #include "assets/texture.h"
 #include "core/tweaks.h"
 #include "platform/gpu.h"
+#include "timeline/effect.h"
 
 bool VoxelBlurEnabled = false;
 
@@ -132,3 +133,5 @@ void ReleaseVoxelResources() {
     DeleteTexture(r.sliceStack);
     r.unavailable = "its resources have been released";
 }
+
+LUMIVANE_REGISTER_EFFECT_RESOURCES(CreateVoxelResources, ReleaseVoxelResources);

@@ -13,6 +13,14 @@ void CEffect::Update(float dt) {
     }
 }
 
+void CreateEffectResources() {
+    for (CEffectResources* r = CEffectResources::Head(); r; r = r->Next()) r->create();
+}
+
+void ReleaseEffectResources() {
+    for (CEffectResources* r = CEffectResources::Head(); r; r = r->Next()) r->release();
+}
+
 CEffect* CreateEffect(int classId, uint32_t order, float duration) {
     CEffectClass* factory = CEffectClass::Head();
     while (factory && factory->GetClassId() != classId) factory = factory->Next();

@@ -134,6 +134,25 @@ protected:
     };                                                                                 \
     static FactoryType s_##FactoryType
 
+// Device resources that all the instances of an effect class share, made
+// once at start-up (after the device) and freed at exit. The effect's file
+// registers the pair with
+//     LUMIVANE_REGISTER_EFFECT_RESOURCES(CreateMyShared, ReleaseMyShared);
+// and the application makes and frees every registered pair without naming
+// any. A create that fails says why itself; the show goes on without it.
+class CEffectResources : public CRegistered<CEffectResources> {
+public:
+    CEffectResources(bool (*create)(), void (*release)())
+        : CRegistered<CEffectResources>(true), create(create), release(release) {}
+    bool (*const create)();
+    void (*const release)();
+};
+#define LUMIVANE_REGISTER_EFFECT_RESOURCES(create, release) \
+    static CEffectResources s_effectResources_##create(create, release)
+
+void CreateEffectResources();
+void ReleaseEffectResources();
+
 // A new effect of the given class with its lifetime set, or null when no
 // factory has that id. The caller owns it until ActiveEffectList::Add.
 CEffect* CreateEffect(int classId, uint32_t order, float duration);
