@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+// pi as the nearest float.
+constexpr float kPi = 3.14159265f;
+
 struct Vector2 {
     float x = 0, y = 0;
     Vector2() = default;

@@ -29,7 +29,6 @@ static ShowStateReset s_resetCounters([] {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kFadeSeconds = 0.25f;
 // The free camera's speed (units per second) and mouse turn (radians per pixel).
 constexpr float kFlySpeed = 2.0f, kFlySensitivity = 0.01f;
@@ -59,11 +58,7 @@ void CameraMoveAt(const CameraMove& move, float progress, Vector3* eye, Vector3*
     *target = move.endTarget + (move.startTarget - move.endTarget) * k;
 }
 
-uint8_t MeshShotFade(float timeLeft, float duration) {
-    if (timeLeft < kFadeSeconds) return LevelToByte(1.0f - timeLeft * 4.0f);
-    if (timeLeft > duration - kFadeSeconds) return LevelToByte(1.0f - (duration - timeLeft) * 4.0f);
-    return 0;
-}
+uint8_t MeshShotFade(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, kFadeSeconds); }
 
 Matrix MeshShotModel(float progress) { return MatrixScaling(0.01f, 0.01f, 0.01f) * MatrixRotationY(progress); }
 

@@ -55,11 +55,7 @@ Matrix CylinderModel(const Vector3& position, int index, float time) {
            MatrixTranslation(position);
 }
 
-uint8_t CylinderFadeAlpha(float timeLeft, float duration) {
-    if (timeLeft < kFadeSeconds) return LevelToByte(1.0f - timeLeft * 0.5f);
-    if (timeLeft > duration - kFadeSeconds) return LevelToByte(1.0f - (duration - timeLeft) * 0.5f);
-    return 0;
-}
+uint8_t CylinderFadeAlpha(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, kFadeSeconds); }
 
 void CCylinderHead::Update(float dt) {
     CEffect::Update(dt);

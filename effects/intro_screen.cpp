@@ -18,11 +18,7 @@ CIntroScreen::CIntroScreen() {
     if (++IntroScreenCounter >= 3) IntroScreenCounter = 0;
 }
 
-uint8_t IntroFadeAlpha(float timeLeft, float duration) {
-    if (timeLeft < 4.0f) return LevelToByte(1.0f - timeLeft * 0.25f);
-    if (timeLeft > duration - 4.0f) return LevelToByte(1.0f - (duration - timeLeft) * 0.25f);
-    return 0;
-}
+uint8_t IntroFadeAlpha(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, 4.0f); }
 
 void IntroPictureRect(Vector2 textureSize, float timeLeft, float duration, bool zoom, Vector2* position,
                       Vector2* size) {

@@ -32,7 +32,6 @@ ShowStateReset s_resetRandom([] { s_random = EffectRandom(); });
 constexpr float kCanvasWidth = 1280.0f;
 constexpr float kSweepSpeed = 250.0f;  // canvas units per second: 5.12 s a line
 constexpr float kHoldSeconds = 2.0f;
-constexpr float kPi = 3.14159265f;
 
 // The beam's blue, as fractions of the full colour.
 constexpr float kBeamR = 0.53333336f, kBeamG = 0.8901961f, kBeamB = 0.9882353f;

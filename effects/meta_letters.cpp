@@ -47,7 +47,6 @@ void BuildLetterShapes(const BitmapFont& font, const uint32_t* texels, unsigned 
 
 void PlaceLetterBalls(const std::vector<LetterPoint>& points, float progress, const Vector3 ballStart[kMetaBallCount],
                       const float ballDelay[kMetaBallCount], float ballLevel, Metaball* const balls[kMetaBallCount]) {
-    const float kPi = 3.1415927f;
     const size_t used = std::min(points.size(), static_cast<size_t>(kMetaBallCount));
     for (int k = 0; k < kMetaBallCount; ++k) {
         Metaball* ball = balls[k];

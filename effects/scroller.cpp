@@ -29,7 +29,6 @@
 namespace {
 
 constexpr char kTextFile[] = "scroller.txt";
-constexpr float kPi = 3.1415927f;
 constexpr float kWorldScale = 1.5f;  // letters and camera presets
 constexpr float kGroundHalfSize = 100.0f, kGroundRepeat = 100.0f;
 constexpr float kFadeSeconds = 0.25f;
@@ -106,11 +105,7 @@ static ShowStateReset s_resetState([] {
     state.letterColour = letterColour;
 });
 
-float MetaWriterFade(float timeLeft, float duration) {
-    if (timeLeft < kFadeSeconds) return 1.0f - 4.0f * timeLeft;                          // out to black
-    if (timeLeft > duration - kFadeSeconds) return 1.0f - 4.0f * (duration - timeLeft);  // in from black
-    return 0.0f;
-}
+uint8_t MetaWriterFade(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, kFadeSeconds); }
 
 namespace {
 
@@ -305,7 +300,7 @@ void CMetaWriter::Render() {
 
     // Black over the edges of the instance's life, else the blink; the
     // scroller overlay on top, fading with it.
-    const uint8_t fade = LevelToByte(MetaWriterFade(timeLeft, duration));
+    const uint8_t fade = MetaWriterFade(timeLeft, duration);
     const uint8_t black = fade != 0 ? fade : LevelToByte(blink);
     const Vector2 origin(0.0f, 0.0f), canvas(1280.0f, 720.0f);
     if (black != 0) Renderer2D::DrawQuad(&origin, &canvas, static_cast<uint32_t>(black) << 24);  // 0 changes nothing

@@ -92,9 +92,9 @@ void ResetMetaWriterState();
 // The camera presets (position, target), before the world scale of 1.5.
 extern const Vector3 MetaCameraPresets[kMetaCameraPresets][2];
 
-// The fade level (0..1) at the edges of an instance's life: 1 at both ends,
-// falling to 0 within the first and last quarter second.
-float MetaWriterFade(float timeLeft, float duration);
+// The black of the fade at the edges of an instance's life: 255 at both
+// ends, falling to 0 within the first and last quarter second.
+uint8_t MetaWriterFade(float timeLeft, float duration);
 
 class CMetaWriter : public CEffect {
 public:

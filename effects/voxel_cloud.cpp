@@ -26,7 +26,6 @@ namespace {
 EffectRandom s_random;
 ShowStateReset s_resetRandom([] { s_random = EffectRandom(); });
 
-constexpr float kPi = 3.14159265f;
 const Vector3 kTarget(0.0f, 0.586598f, 0.0f);  // where every shot looks
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 
@@ -57,17 +56,9 @@ Texture* SpriteTarget(VoxelResources& r) {
 
 }  // namespace
 
-uint8_t VoxelShortFade(float timeLeft, float duration) {
-    if (timeLeft < 0.5f) return LevelToByte(1.0f - 2.0f * timeLeft);
-    if (timeLeft > duration - 0.5f) return LevelToByte(1.0f - 2.0f * (duration - timeLeft));
-    return 0;
-}
+uint8_t VoxelShortFade(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, 0.5f); }
 
-uint8_t VoxelLongFade(float timeLeft, float duration) {
-    if (timeLeft < 4.0f) return LevelToByte(1.0f - 0.25f * timeLeft);
-    if (timeLeft > duration - 4.0f) return LevelToByte(1.0f - 0.25f * (duration - timeLeft));
-    return 0;
-}
+uint8_t VoxelLongFade(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, 4.0f); }
 
 void ComputeVoxelBalls(float time, Vector3* balls) {
     const float t = time * 8.0f;

@@ -456,7 +456,9 @@ TEST_F(GpuConventions, ACopiedSurfaceLandsMovedAndClipped) {
         const Image image = GpuFixture::ReadTarget();
         EXPECT_EQ(CountColour(image, 0xFF0000FF), c.blue) << c.dx << "," << c.dy;
         EXPECT_EQ(CountColour(image, 0xFFFF0000), c.redX < 0 ? 0 : 1) << c.dx << "," << c.dy;
-        if (c.redX >= 0) EXPECT_EQ(image.At(c.redX, c.redY), 0xFFFF0000u) << c.dx << "," << c.dy;
+        if (c.redX >= 0) {
+            EXPECT_EQ(image.At(c.redX, c.redY), 0xFFFF0000u) << c.dx << "," << c.dy;
+        }
     }
     // Moved by one, the source's bottom-right pixel falls outside; by none, it lands.
     Gpu::CopySurface(from, 0, 0);
@@ -697,7 +699,9 @@ TEST(GpuEffects, ANameTheFileDoesNotDeclareIsSaidOnceAndChangesNothing) {
         c.call();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.lines) << err;
-        if (c.lines) EXPECT_NE(err.find("Data\\Shaders\\Typo.fx"), std::string::npos) << err;
+        if (c.lines) {
+            EXPECT_NE(err.find("Data\\Shaders\\Typo.fx"), std::string::npos) << err;
+        }
     }
     EXPECT_TRUE(effect->HasParameter("g_Known"));
     Gpu::ReleaseEffect(effect);

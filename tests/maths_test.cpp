@@ -5,8 +5,6 @@
 #include "core/maths.h"
 #include "core/random.h"
 
-static const float kPi = 3.14159265f;
-
 static void ExpectVec(const Vector4& v, float x, float y, float z) {
     EXPECT_NEAR(v.x, x, 1e-6f);
     EXPECT_NEAR(v.y, y, 1e-6f);

@@ -139,7 +139,7 @@ TEST(MetaWriter, FadesOverTheFirstAndLastQuarterSecond) {
         float timeLeft, level;
     } cases[] = {{10.0f, 1.0f}, {9.875f, 0.5f}, {9.75f, 0.0f}, {5.0f, 0.0f},
                  {0.25f, 0.0f}, {0.125f, 0.5f}, {0.0f, 1.0f},  {-0.5f, 3.0f}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(MetaWriterFade(c.timeLeft, 10.0f), c.level) << c.timeLeft;
+    for (const Case& c : cases) EXPECT_EQ(MetaWriterFade(c.timeLeft, 10.0f), LevelToByte(c.level)) << c.timeLeft;
 }
 
 // The first letter shown is text[1]; text[0] comes only when the text wraps.

@@ -49,6 +49,7 @@
 #include <cstring>
 #include <list>
 
+#include "core/maths.h"
 #include "timeline/registered.h"
 
 class CEffect {
@@ -133,6 +134,17 @@ protected:
         char* GetName(char* buffer) override { return CopyName(buffer, #EffectType); } \
     };                                                                                 \
     static FactoryType s_##FactoryType
+
+// The black of an effect's edge fades, as a byte for SetFade or a black
+// quad: 255 falling to 0 over its first `seconds` and rising back to 255 over
+// its last (timeLeft counts down from duration), 0 between. The effects'
+// fade lengths are powers of two, so the rate 1 / seconds is exact.
+inline uint8_t EdgeFade(float timeLeft, float duration, float seconds) {
+    const float rate = 1.0f / seconds;
+    if (timeLeft < seconds) return LevelToByte(1.0f - timeLeft * rate);
+    if (timeLeft > duration - seconds) return LevelToByte(1.0f - (duration - timeLeft) * rate);
+    return 0;
+}
 
 // Device resources that all the instances of an effect class share, made
 // once at start-up (after the device) and freed at exit. The effect's file
