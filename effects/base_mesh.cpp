@@ -89,11 +89,7 @@ void CBaseMesh::Render() {
     Mesh* mesh = GetMesh(meshId);
     Gpu::Effect* effect = GetEffect(kFxScene);
     if (mesh && effect) {
-        Gpu::SetRenderState(Gpu::kRsZEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsCullMode, Gpu::kCullCW);
+        GraphicsDevice::SetSceneStates(Gpu::kCullCW);
         Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosNormalTex));
 
         SetCameraMatrices(effect, GetActiveCamera());

@@ -75,11 +75,7 @@ void CCylinderHead::Render() {
     Gpu::Effect* effect = GetEffect(kFxScene);
     if (mesh && effect) {
         PostProcessChain::BeginScene(0x00000000);
-        Gpu::SetRenderState(Gpu::kRsZEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsCullMode, Gpu::kCullNone);
+        GraphicsDevice::SetSceneStates(Gpu::kCullNone);
         Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosNormalTex));
 
         SetCameraMatrices(effect, GetActiveCamera());
@@ -97,11 +93,7 @@ void CCylinderHead::Render() {
         PostProcessChain::BloomAndPresent(kBloomStrength);
     }
 
-    // A clear overlay changes nothing: draw it only while it shows.
-    if (uint8_t alpha = CylinderFadeAlpha(timeLeft, duration)) {
-        const Vector2 origin(0.0f, 0.0f), canvas(1280.0f, 720.0f);
-        Renderer2D::DrawQuad(&origin, &canvas, static_cast<uint32_t>(alpha) << 24);
-    }
+    Renderer2D::DrawBlackOverlay(CylinderFadeAlpha(timeLeft, duration));
 }
 
 LUMIVANE_REGISTER_EFFECT(CCylinderHead, CCCylinderHead, kCylinderHead);

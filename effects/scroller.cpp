@@ -285,11 +285,7 @@ void CMetaWriter::SkipRender() { AdvanceGrid(); }
 void CMetaWriter::Render() {
     AdvanceGrid();
     Gpu::Effect* effect = GetEffect(kFxScene);
-    Gpu::SetRenderState(Gpu::kRsZEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsCullMode, Gpu::kCullCW);
+    GraphicsDevice::SetSceneStates(Gpu::kCullCW);
     if (effect) {
         const Camera* camera = GetActiveCamera();
         SetCameraMatrices(effect, camera);
@@ -302,8 +298,8 @@ void CMetaWriter::Render() {
     // scroller overlay on top, fading with it.
     const uint8_t fade = MetaWriterFade(timeLeft, duration);
     const uint8_t black = fade != 0 ? fade : LevelToByte(blink);
-    const Vector2 origin(0.0f, 0.0f), canvas(1280.0f, 720.0f);
-    if (black != 0) Renderer2D::DrawQuad(&origin, &canvas, static_cast<uint32_t>(black) << 24);  // 0 changes nothing
+    const Vector2 origin(0.0f, 0.0f);
+    Renderer2D::DrawBlackOverlay(black);
     if (Texture* overlay = GetTexture(kTexScrollerOverlay)) {
         const Vector2 size = overlay->GetSize();
         // Its middle is clear: left out, the same pixels for half the work.

@@ -106,19 +106,12 @@ void CVoxelTest::Render() {
     // Without what it draws with (said once at start-up), the shot draws nothing.
     if (VoxelResources::Get().unavailable || !voxel || !camera) return;
 
-    Gpu::SetRenderState(Gpu::kRsZEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-    Gpu::SetRenderState(Gpu::kRsCullMode, Gpu::kCullCW);
+    GraphicsDevice::SetSceneStates(Gpu::kCullCW);
     SetCameraMatrices(voxel, camera);
     DrawVoxelCloud(voxel, *camera);
 
-    const Vector2 origin(0.0f, 0.0f), screen(1280.0f, 720.0f);
     DrawScreenOverlay(GetTexture(overlayTextureId));
-    if (uint8_t alpha = VoxelLongFade(timeLeft, duration)) {
-        Renderer2D::DrawQuad(&origin, &screen, static_cast<uint32_t>(alpha) << 24);
-    }
+    Renderer2D::DrawBlackOverlay(VoxelLongFade(timeLeft, duration));
 }
 
 void EvaluateVoxelField(Gpu::Effect* voxel, const Vector3* balls, float level) {

@@ -179,6 +179,14 @@ void Present() {
 
 const ViewValues& View() { return s_view; }
 
+void SetSceneStates(uint32_t cullMode) {
+    Gpu::SetRenderState(Gpu::kRsZEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsCullMode, cullMode);
+}
+
 float GetLetterboxHeight() { return (DisplaySettings::Get().windowHeight - s_view.viewHeight) * 0.5f; }
 
 float LayoutTop() {

@@ -49,6 +49,9 @@ void ClearDepth(float depth);  // depth only
 void Present();                // fade overlay, then present
 
 const ViewValues& View();
+// The states every 3D scene draws with: depth test and write, blending and
+// the alpha test on, and the given culling (Gpu::kCullCW, kCullNone...).
+void SetSceneStates(uint32_t cullMode);
 float GetLetterboxHeight();  // one bar: (windowHeight - viewHeight) / 2
 // Where layout y = 0 lands on the current render target, in pixels. The
 // 1280x720 layout is the picture: a picture-sized target starts with it, and

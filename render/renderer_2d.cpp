@@ -139,6 +139,12 @@ void DrawQuad(const Vector2* position, const Vector2* size, uint32_t colour) {
     DrawQuadGradient(position, size, colour, colour, colour, colour);
 }
 
+void DrawBlackOverlay(uint8_t alpha) {
+    if (alpha == 0) return;
+    const Vector2 origin(0.0f, 0.0f), canvas(1280.0f, 720.0f);
+    DrawQuad(&origin, &canvas, static_cast<uint32_t>(alpha) << 24);
+}
+
 void DrawQuadGradient(const Vector2* position, const Vector2* size, uint32_t topLeft, uint32_t topRight,
                       uint32_t bottomLeft, uint32_t bottomRight) {
     if (!position || !size) return;

@@ -35,6 +35,10 @@ struct TexturedVertex2D {
 
 // Layout space: (x, y) lands on pixel (x * scaleX, y * scaleY) of the target.
 void DrawQuad(const Vector2* position, const Vector2* size, uint32_t colour);
+// Black of the given alpha over the whole 1280x720 layout: an effect's fade.
+// Nothing is drawn at 0, where it would change no pixel and still cost most
+// of a full-screen pass.
+void DrawBlackOverlay(uint8_t alpha);
 void DrawQuadGradient(const Vector2* position, const Vector2* size, uint32_t topLeft, uint32_t topRight,
                       uint32_t bottomLeft, uint32_t bottomRight);
 // Textured quads sit half a pixel right and down of the solid ones. A null
