@@ -18,12 +18,15 @@
 //    and free it in the destructor (DeleteTexture).
 // 3. Update(dt): call CEffect::Update(dt) first (it counts the lifetime down
 //    and retires the effect when it runs out), then animate with dt, the
-//    frame clock's speed-adjusted delta. Age() and Progress() say how far in
-//    the effect is. Keep per-frame work free of heap allocations.
+//    frame clock's speed-adjusted delta. timeLeft counts down from duration:
+//    1 - timeLeft / duration is how far in the effect is. Keep per-frame work
+//    free of heap allocations.
 // 4. Render(), 2D: Renderer2D's quads and BitmapFont in the 1280x720 layout
 //    space, straight into the scene target.
-//    Render(), 3D through the post-processing chain:
+//    Render(), 3D through the post-processing chain (effects/cylinders.cpp
+//    is the model to copy):
 //        PostProcessChain::BeginScene(0x00000000);
+//        GraphicsDevice::SetSceneStates(Gpu::kCullCW);  // depth, blend, cull
 //        SetCameraMatrices(effect, GetActiveCamera());  // g_mView, g_mProj
 //        effect->SetTechnique("TechMine");              // and its parameters
 //        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosNormalTex));
@@ -34,8 +37,10 @@
 //    (a capture's frames before --from, jumps while playing), and then calls
 //    SkipRender in its place. Whatever Render changes besides the picture
 //    (random draws, smoothed levels) goes into a helper that both call.
-// 5. Fades: GraphicsDevice::SetFade(LevelToByte(level)) for the black
-//    overlay at present, or a black quad of alpha LevelToByte(level).
+// 5. Fades: EdgeFade(timeLeft, duration, seconds) (below) gives the black
+//    of fades at both ends; GraphicsDevice::SetFade(byte) puts it over the
+//    whole frame at present, Renderer2D::DrawBlackOverlay(byte) over this
+//    effect's picture only.
 // 6. Tweaks: RegisterTweak("s_fMyValue", &value, step, min, max, false) for a
 //    process-wide float (never a member of a short-lived effect: the table
 //    keeps the pointer until the save at exit). Process-wide state that the
@@ -65,12 +70,6 @@ public:
     // does what Render does to anything but the picture, so the next drawn
     // frame is the one a run that drew every frame would show.
     virtual void SkipRender() {}
-
-    // Seconds of lifetime used so far, and that as a fraction of the
-    // duration: 0 when the effect is made, 1 when its lifetime runs out, on
-    // past 1 while an effect finishes by itself (0 for a zero duration).
-    float Age() const { return duration - timeLeft; }
-    float Progress() const { return duration > 0.0f ? Age() / duration : 0.0f; }
 
     int classId = -1;
     uint32_t order = 0;      // run order in the active list, ascending
