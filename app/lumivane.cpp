@@ -5,6 +5,7 @@
 #include "app/app_shell.h"
 #include "app/overlays.h"
 #include "app/setup_dialog.h"
+#include "app/viewer_keys.h"
 #include "assets/catalogue.h"
 #include "assets/effect_reload.h"
 #include "assets/music.h"
@@ -136,6 +137,7 @@ void CLumivane::RunFrame(bool draw) {
         GraphicsDevice::SetFade(Timeline::OpeningFade(timeline.demoTime));
     }
 
+    if (draw) ReadViewerKeys();  // C and 1, for the shots about to run
     ActiveEffectList::Tick(dt, draw);
     // The loading screen removed itself in this tick: its fade is over and
     // the music starts. (Cleared away at shutdown, it starts nothing.)

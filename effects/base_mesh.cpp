@@ -10,7 +10,6 @@
 #include "assets/texture.h"
 #include "core/camera.h"
 #include "platform/gpu.h"
-#include "platform/input.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/screen_overlay.h"
@@ -65,7 +64,6 @@ Matrix MeshShotModel(float progress) { return MatrixScaling(0.01f, 0.01f, 0.01f)
 void CBaseMesh::Update(float dt) {
     CEffect::Update(dt);
 
-    if (InputState::WasKeyPressed('C')) HeadFreeCamera = !HeadFreeCamera;
     Camera* camera = GetActiveCamera();
     if (HeadFreeCamera) {
         // Progress holds, so the model stops turning where it was.

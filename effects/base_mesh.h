@@ -26,8 +26,8 @@ extern int OverlayCounter;
 // A restart of the show (R) keeps all three; a jump back in time starts
 // them over (timeline/show_state.h).
 
-// True while the camera is flown by hand (the C key toggles it during a
-// shot): the move stops, and so does the model's turn.
+// True while the camera is flown by hand (the viewer's C key, read in
+// app/viewer_keys.h): the move stops, and so does the model's turn.
 extern bool HeadFreeCamera;
 
 // Adds one to a path counter, wrapping 3 (or anything beyond) to 0; returns

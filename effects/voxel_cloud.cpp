@@ -12,7 +12,6 @@
 #include "core/random.h"
 #include "effects/voxel_resources.h"
 #include "platform/gpu.h"
-#include "platform/input.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/renderer_2d.h"
@@ -99,8 +98,6 @@ void CVoxelTest::Update(float dt) {
 }
 
 void CVoxelTest::Render() {
-    // Read every frame, even one that draws nothing, so no press is lost.
-    if (InputState::WasKeyPressed('1')) VoxelBlurEnabled = !VoxelBlurEnabled;
     Gpu::Effect* voxel = GetEffect(kFxVoxel);
     Camera* camera = GetActiveCamera();
     // Without what it draws with (said once at start-up), the shot draws nothing.

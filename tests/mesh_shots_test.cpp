@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "app/viewer_keys.h"
 #include "assets/catalogue.h"
 #include "assets/mesh.h"
 #include "assets/resource_ids.h"
@@ -68,9 +69,11 @@ int MoveIndex(const CBaseMesh* shot) {
     return static_cast<int>(shot->cameraPath - table);
 }
 
+// C goes down in this frame, read as the frame reads the viewer's keys.
 void PressC() {
     InputState::Snapshot();  // C was up in the frame before
     InputState::Get().keys['C'] = 1;
+    ReadViewerKeys();
 }
 
 }  // namespace
@@ -191,7 +194,8 @@ TEST_F(MeshShotTest, TheFreeCameraHoldsTheMoveAndTurnWhileTheFadeFollowsTheShot)
     EXPECT_FLOAT_EQ(head->progress, 0.25f);
     ExpectNear(camera->GetPosition(), heldEye, "flown, not moved along");
     InputState::Snapshot();  // C is still held: no second toggle
-    head->Update(0.9f);      // 0.1 s left
+    ReadViewerKeys();
+    head->Update(0.9f);  // 0.1 s left
     EXPECT_TRUE(HeadFreeCamera);
     EXPECT_FLOAT_EQ(head->progress, 0.25f);
     EXPECT_EQ(GraphicsDevice::GetFade(), MeshShotFade(head->timeLeft, 2.0f));
@@ -203,6 +207,12 @@ TEST_F(MeshShotTest, TheFreeCameraHoldsTheMoveAndTurnWhileTheFadeFollowsTheShot)
     head->Update(0.0f);
     EXPECT_FALSE(HeadFreeCamera);
     EXPECT_NEAR(head->progress, 0.95f, 1e-5f);
+
+    // With no head or hand shot running, C does nothing.
+    ActiveEffectList::Clear();
+    InputState::Get().keys['C'] = 0;
+    PressC();
+    EXPECT_FALSE(HeadFreeCamera);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "app/jumps.h"
 #include "app/lumivane.h"
 #include "assets/music.h"
+#include "effects/voxel_resources.h"
+#include "platform/input.h"
 #include "tests/gpu_fixture.h"
 #include "tests/show_folder.h"
 #include "timeline/show_times.h"
@@ -73,6 +75,20 @@ TEST_F(VoxelCloudInShow, TheCloudReadsInTheMiddleOfItsShots) {
         SCOPED_TRACE(testing::Message() << "shot at " << start << " s");
         EXPECT_GE(MiddleLumaOfShot(start), 0.05);
     }
+}
+
+// The show's own frame reads key 1 while a voxel shot runs.
+TEST_F(VoxelCloudInShow, KeyOneInAFrameOfTheShowSwitchesTheBlur) {
+    CLumivane& app = TheLumivane();
+    ::Jumps::Start(app, ShowTimes::kVoxelStart + 1.0f);
+    ASSERT_TRUE(::Jumps::Continue(app, 1e9));
+    const bool before = VoxelBlurEnabled;
+    InputState::Get().keys['1'] = 1;
+    ::Jumps::StepFrame(app, true);
+    EXPECT_EQ(VoxelBlurEnabled, !before);
+    InputState::Get().keys['1'] = 0;
+    InputState::Snapshot();
+    VoxelBlurEnabled = before;
 }
 
 // Not met yet: at 0.7 s into these two shots the cloud lies mostly outside

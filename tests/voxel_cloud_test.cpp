@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/viewer_keys.h"
 #include "assets/catalogue.h"
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
@@ -333,11 +334,13 @@ TEST(VoxelTest, KeyOneSwitchesTheBlurForThisShotAndTheNextOnes) {
     ASSERT_TRUE(GpuFixture::Start(320, 180, 1));
     InputState& input = InputState::Get();
     const bool before = VoxelBlurEnabled;
-    auto frame = [&](bool keyDown) {
+    // A frame with a shot of its own, reading the keys as the show's frame
+    // does: the choice outlives each shot.
+    auto frame = [&](bool keyDown, bool shotRuns = true) {
         input.keys['1'] = keyDown ? 1 : 0;
-        CVoxelTest* shot = NewShot(4.0f);
-        shot->Render();
-        delete shot;
+        if (shotRuns) ActiveEffectList::Add(NewShot(4.0f));
+        ReadViewerKeys();
+        ActiveEffectList::Clear();
         InputState::Snapshot();
     };
     frame(true);  // pressed: on
@@ -347,6 +350,9 @@ TEST(VoxelTest, KeyOneSwitchesTheBlurForThisShotAndTheNextOnes) {
     frame(false);
     EXPECT_EQ(VoxelBlurEnabled, !before);
     frame(true);  // pressed again: off
+    EXPECT_EQ(VoxelBlurEnabled, before);
+    frame(false);
+    frame(true, false);  // pressed with no voxel shot running: nothing
     EXPECT_EQ(VoxelBlurEnabled, before);
     frame(false);
 }
