@@ -51,7 +51,7 @@ public:
     // Back to where the program starts the show: no effects, no song, the
     // timeline at its first entry, the process-wide show state as at
     // start-up (timeline/show_state.h), the preload to step through again
-    // (nothing is loaded twice) and the frame clock's demo time at 0. Unlike
+    // (nothing is loaded twice) and the frame clock's animation time at 0. Unlike
     // R, which restarts the script but lets the generators and counters run
     // on, the show then plays exactly as it did after start-up.
     void Rewind();

@@ -35,12 +35,12 @@ void FrameClock::Update(uint64_t now, bool spaceHeld, bool pausePressed) {
     if (pausePressed) paused = !paused;
     if (paused) deltaTime = 0.0f;
     fastForward = spaceHeld && !paused;
-    demoTimeMs += deltaTime * 1000.0;
+    animationTimeMs += deltaTime * 1000.0;
 }
 
 void FrameClock::Step(uint64_t counts, uint64_t countsPerSecond) {
     deltaTime = CounterSeconds(static_cast<int64_t>(counts), countsPerSecond);
-    demoTimeMs += deltaTime * 1000.0;
+    animationTimeMs += deltaTime * 1000.0;
 }
 
 namespace FrameTimer {
@@ -71,9 +71,9 @@ void Update() {
     Clock().Update(s_read(), in.Down(kKeySpace), in.Pressed('P'));
 }
 
-void ResetTime() { Clock().demoTimeMs = 0.0; }
+void ResetTime() { Clock().animationTimeMs = 0.0; }
 
-float GetTime() { return static_cast<float>(static_cast<float>(Clock().demoTimeMs) / 1000.0); }
+float GetTime() { return static_cast<float>(static_cast<float>(Clock().animationTimeMs) / 1000.0); }
 float GetDeltaTime() { return Clock().deltaTime; }
 float GetFps() { return Clock().fps; }
 

@@ -1,5 +1,7 @@
 // The frame clock: frame delta (x4 while Space is held, 0 while paused), the
-// accumulated demo time and frames per second.
+// accumulated animation time and frames per second. Animation runs on this
+// clock; the show's time (when each shot starts and cuts) is the timeline's
+// demoTime, which follows the music (timeline/timeline.h).
 #pragma once
 #include <cstdint>
 
@@ -14,7 +16,7 @@ struct FrameClock {
     uint32_t frameCount = 0;    // frames since the last FPS measurement
     float fps = 0;
     double lastFpsTime = 0;
-    double demoTimeMs = 0;  // kept through a restart (R); a jump back sets it to 0
+    double animationTimeMs = 0;  // kept through a restart (R); a jump back sets it to 0
     bool paused = false;
     bool fastForward = false;  // Space held in the last Update, and not paused
 
@@ -23,7 +25,7 @@ struct FrameClock {
     // spaceHeld: fast forward; pausePressed: P went down this frame.
     void Update(uint64_t now, bool spaceHeld, bool pausePressed);
     // A frame that no counter measured (fast-forward while playing): the
-    // delta and the demo time move exactly as Update moves them for a
+    // delta and the animation time move exactly as Update moves them for a
     // counter that advanced by `counts` at `countsPerSecond`, without the
     // speed keys and the pause; the frame rate and the counter readings are
     // left as they were.
@@ -45,10 +47,10 @@ void SetCounter(CounterFunction read, uint64_t frequency);
 void Start();
 void Sample();
 void Update();  // once per frame, reads Space and P from InputState
-// Back to no demo time at all, as at start-up (a jump back in time).
+// Back to no animation time at all, as at start-up (a jump back in time).
 void ResetTime();
 
-float GetTime();       // demo time in seconds
+float GetTime();       // animation time in seconds
 float GetDeltaTime();  // this frame's speed-adjusted delta in seconds
 float GetFps();
 

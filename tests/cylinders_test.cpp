@@ -156,7 +156,7 @@ TEST(CylinderHead, DrawsEachCylinderWhereTheFixedCameraSeesIt) {
     TweakTable::Get() = TweakTable{};
     Camera camera(1280.0f, 720.0f);
     Camera* previous = SetActiveCamera(&camera);
-    FrameTimer::Clock().demoTimeMs = 3456.0;  // any time: the spin follows it
+    FrameTimer::Clock().animationTimeMs = 3456.0;  // any time: the spin follows it
 
     std::unique_ptr<CCylinderHead> rain = NewRain(10.0f);
     ASSERT_NE(rain, nullptr);

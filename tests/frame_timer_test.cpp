@@ -26,14 +26,14 @@ TEST(FrameClock, DeltaAndDemoTimeFollowTheCounter) {
     EXPECT_FLOAT_EQ(t.clock.deltaTime, 0.02f);
     t.Frame(30);
     EXPECT_FLOAT_EQ(t.clock.deltaTime, 0.03f);
-    EXPECT_NEAR(t.clock.demoTimeMs, 50.0, 1e-4);
+    EXPECT_NEAR(t.clock.animationTimeMs, 50.0, 1e-4);
 }
 
 TEST(FrameClock, SpaceRunsFourTimesAsFast) {
     TestClock t;
     t.Frame(10, true);
     EXPECT_FLOAT_EQ(t.clock.deltaTime, 0.04f);
-    EXPECT_NEAR(t.clock.demoTimeMs, 40.0, 1e-4);
+    EXPECT_NEAR(t.clock.animationTimeMs, 40.0, 1e-4);
 }
 
 TEST(FrameClock, PauseStopsTimeAndResumesWhereItStopped) {
@@ -43,10 +43,10 @@ TEST(FrameClock, PauseStopsTimeAndResumesWhereItStopped) {
     EXPECT_EQ(t.clock.deltaTime, 0.0f);
     t.Frame(500, true);  // Space while paused changes nothing
     EXPECT_EQ(t.clock.deltaTime, 0.0f);
-    EXPECT_NEAR(t.clock.demoTimeMs, 10.0, 1e-4);
+    EXPECT_NEAR(t.clock.animationTimeMs, 10.0, 1e-4);
     t.Frame(10, false, true);  // P again
     EXPECT_FLOAT_EQ(t.clock.deltaTime, 0.01f);
-    EXPECT_NEAR(t.clock.demoTimeMs, 20.0, 1e-4);
+    EXPECT_NEAR(t.clock.animationTimeMs, 20.0, 1e-4);
 }
 
 TEST(FrameClock, ACounterSteppingBackwardsGivesZeroDelta) {
@@ -84,7 +84,7 @@ TEST(FrameClock, AStepMovesLikeACounterFrameAndLeavesTheRateAlone) {
     const FrameClock before = t.clock;
     t.clock.Step(1000000, 60000000);
     EXPECT_EQ(t.clock.deltaTime, counted.deltaTime);
-    EXPECT_EQ(t.clock.demoTimeMs, before.demoTimeMs + counted.deltaTime * 1000.0);
+    EXPECT_EQ(t.clock.animationTimeMs, before.animationTimeMs + counted.deltaTime * 1000.0);
     EXPECT_EQ(t.clock.fps, before.fps);
     EXPECT_EQ(t.clock.frameCount, before.frameCount);
     EXPECT_EQ(t.clock.lastCounter, before.lastCounter);
