@@ -165,7 +165,6 @@ void Clear(uint32_t colour) { Gpu::Clear(Gpu::kClearTarget, colour, 0.0f); }
 void ClearDepth(float depth) { Gpu::Clear(Gpu::kClearZBuffer, 0, depth); }
 
 void Present() {
-    Renderer2D::FlushLines();
     if (s_fadeLevel != 0) {
         // The quad adds half a pixel to its corners; starting half a pixel
         // before the window's corner makes it cover every pixel, the top

@@ -21,10 +21,6 @@ struct LineVertex {
     uint32_t colour;
 };
 
-constexpr unsigned kLineCapacity = 8192;
-LineVertex s_lines[kLineCapacity];
-unsigned s_lineCount = 0;
-
 struct Rect {
     float x0, y0, x1, y1;
 };
@@ -281,32 +277,21 @@ void DrawTexelTriangles(Texture* texture, const TexturedVertex2D* vertices, unsi
 }
 
 void DrawLine(const Vector3* start, const Vector3* end, uint32_t colour) {
-    if (!start || !end) return;
-    if (s_lineCount + 2 > kLineCapacity) FlushLines();
-    s_lines[s_lineCount++] = {start->x, start->y, start->z, colour};
-    s_lines[s_lineCount++] = {end->x, end->y, end->z, colour};
-    FlushLines();
-}
-
-void FlushLines() {
-    if (s_lineCount < 2) return;
     Gpu::Effect* effect = GraphicsDevice::GetEffect2D();
-    if (effect) {
-        Gpu::SetRenderState(Gpu::kRsZEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosColour));
-        effect->SetMatrix("g_mModel", kIdentity);
-        // Lines are seen by the active camera (identity while there is none).
-        const Camera* camera = GetActiveCamera();
-        effect->SetMatrix("g_mModelView", camera ? camera->GetView() : kIdentity);
-        effect->SetMatrix("g_mProj", camera ? camera->GetProjection() : kIdentity);
-        effect->SetTechnique("RenderLine");
-        Gpu::ForEachPass(effect,
-                         [] { Gpu::DrawPrimitiveUP(Gpu::kLineList, s_lineCount / 2, s_lines, sizeof(LineVertex)); });
-    }
-    s_lineCount = 0;
+    if (!start || !end || !effect) return;
+    const LineVertex line[2] = {{start->x, start->y, start->z, colour}, {end->x, end->y, end->z, colour}};
+    Gpu::SetRenderState(Gpu::kRsZEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
+    Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
+    Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosColour));
+    effect->SetMatrix("g_mModel", kIdentity);
+    // Lines are seen by the active camera (identity while there is none).
+    const Camera* camera = GetActiveCamera();
+    effect->SetMatrix("g_mModelView", camera ? camera->GetView() : kIdentity);
+    effect->SetMatrix("g_mProj", camera ? camera->GetProjection() : kIdentity);
+    effect->SetTechnique("RenderLine");
+    Gpu::ForEachPass(effect, [&] { Gpu::DrawPrimitiveUP(Gpu::kLineList, 1, line, sizeof(LineVertex)); });
 }
 
 }  // namespace Renderer2D

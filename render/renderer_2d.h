@@ -71,9 +71,7 @@ void DrawTexturedTriangle(Texture* texture, const TexturedVertex2D vertices[3]);
 // quads' states. Vertices are in pixels, as given.
 void DrawTexelTriangles(Texture* texture, const TexturedVertex2D* vertices, unsigned triangles);
 
-// World space, seen by the active camera. Each segment is drawn at once.
+// One segment in world space, seen by the active camera, drawn at once.
 void DrawLine(const Vector3* start, const Vector3* end, uint32_t colour);
-// Draws what is queued (nothing below two vertices).
-void FlushLines();
 
 }  // namespace Renderer2D

@@ -253,10 +253,12 @@ TEST_F(Renderer2DTest, QuadsAndLinesLeaveTheirStatesBehind) {
     EXPECT_EQ(Gpu::GetRenderState(Gpu::kRsCullMode), Gpu::kCullNone);
     EXPECT_EQ(Gpu::GetRenderState(Gpu::kRsAlphaBlendEnable), 1u);
 
-    // Nothing queued: nothing drawn, no state touched.
+    // A line without its ends: nothing drawn, no state touched.
     Gpu::SetRenderState(Gpu::kRsZEnable, 0);
     GraphicsDevice::Clear(0xFF000000);
-    Renderer2D::FlushLines();
+    const Vector3 end(1.0f, 0.0f, 0.0f);
+    Renderer2D::DrawLine(nullptr, &end, 0xFF00FF00);
+    Renderer2D::DrawLine(&end, nullptr, 0xFF00FF00);
     EXPECT_EQ(Gpu::GetRenderState(Gpu::kRsZEnable), 0u);
     EXPECT_EQ(Covered(GpuFixture::ReadTarget()).x1, -1);
 
