@@ -79,8 +79,16 @@ expect_exit() {
     [ "$rc" -eq 0 ] || fail "exit code $rc"
 }
 
-# tap WID KEY: down and straight up again, as a quick finger does.
-tap() { xdotool key --window "$1" "$2"; }
+# tap WID KEY: down and straight up again, as a quick finger does. When the
+# key closes the window (Escape in the dialog), xdotool may press it through
+# the X server's test extension and then fail to send the release to the
+# window that is gone: the server would hold the key down, and the next
+# program's window would see it pressed on focus. So the release is sent
+# again without a window.
+tap() {
+    xdotool key --window "$1" "$2"
+    xdotool keyup "$2" 2>/dev/null || true
+}
 
 show_case() {
     case=$1
