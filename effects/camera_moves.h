@@ -44,4 +44,12 @@ inline constexpr Move kHand[3] = {
      {0.003802f, 1.428875f, -0.020784f}},
 };
 
+// The table's moves in a reader's own types: Move holds four Vectors in the
+// table's order, and a Vector is made from x, y and z.
+template <typename Move, typename Vector>
+Move ToMove(const CameraMoveTable::Move& m) {
+    auto v = [](const Point& p) { return Vector{p.x, p.y, p.z}; };
+    return {v(m.endEye), v(m.endTarget), v(m.startEye), v(m.startTarget)};
+}
+
 }  // namespace CameraMoveTable

@@ -3,19 +3,12 @@
 #include "assets/resource_ids.h"
 #include "effects/camera_moves.h"
 
-namespace {
-
-CameraMove FromTable(const CameraMoveTable::Move& m) {
-    auto v = [](const CameraMoveTable::Point& p) { return Vector3(p.x, p.y, p.z); };
-    return {v(m.endEye), v(m.endTarget), v(m.startEye), v(m.startTarget)};
-}
-
-}  // namespace
-
-const CameraMove kHeadCameraMoves[3] = {FromTable(CameraMoveTable::kHead[0]), FromTable(CameraMoveTable::kHead[1]),
-                                        FromTable(CameraMoveTable::kHead[2])};
-const CameraMove kHandCameraMoves[3] = {FromTable(CameraMoveTable::kHand[0]), FromTable(CameraMoveTable::kHand[1]),
-                                        FromTable(CameraMoveTable::kHand[2])};
+const CameraMove kHeadCameraMoves[3] = {CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHead[0]),
+                                        CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHead[1]),
+                                        CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHead[2])};
+const CameraMove kHandCameraMoves[3] = {CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHand[0]),
+                                        CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHand[1]),
+                                        CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHand[2])};
 
 CHeadMesh::CHeadMesh() {
     cameraPath = &kHeadCameraMoves[AdvancePathCounter(&HeadPathCounter)];

@@ -308,17 +308,14 @@ struct Move {
     aiVector3D endEye, endTarget, startEye, startTarget;
 };
 
-Move FromTable(const CameraMoveTable::Move& m) {
-    auto v = [](const CameraMoveTable::Point& p) { return aiVector3D(p.x, p.y, p.z); };
-    return {v(m.endEye), v(m.endTarget), v(m.startEye), v(m.startTarget)};
-}
-
 // The shots' camera moves (world units) and their model: scale 0.01, then a
 // turn about y by the shot's progress.
-const Move kHead[3] = {FromTable(CameraMoveTable::kHead[0]), FromTable(CameraMoveTable::kHead[1]),
-                       FromTable(CameraMoveTable::kHead[2])};
-const Move kHand[3] = {FromTable(CameraMoveTable::kHand[0]), FromTable(CameraMoveTable::kHand[1]),
-                       FromTable(CameraMoveTable::kHand[2])};
+const Move kHead[3] = {CameraMoveTable::ToMove<Move, aiVector3D>(CameraMoveTable::kHead[0]),
+                       CameraMoveTable::ToMove<Move, aiVector3D>(CameraMoveTable::kHead[1]),
+                       CameraMoveTable::ToMove<Move, aiVector3D>(CameraMoveTable::kHead[2])};
+const Move kHand[3] = {CameraMoveTable::ToMove<Move, aiVector3D>(CameraMoveTable::kHand[0]),
+                       CameraMoveTable::ToMove<Move, aiVector3D>(CameraMoveTable::kHand[1]),
+                       CameraMoveTable::ToMove<Move, aiVector3D>(CameraMoveTable::kHand[2])};
 
 aiVector3D ToModel(aiVector3D world, float turn) {
     // Inverse of x' = x c - z s, z' = x s + z c, then undo the 0.01 scale.
