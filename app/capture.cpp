@@ -248,9 +248,9 @@ bool FrameCapture::OpenSound() {
     return false;
 }
 
-void FrameCapture::BeginFrame(float demoTime) {
+void FrameCapture::BeginFrame(float showTime) {
     s_virtualCounter += kTicksPerFrame;
-    m_frameTime = demoTime;
+    m_frameTime = showTime;
     // Frame n carries samples floor(n * rate / fps) up to floor((n + 1) * rate / fps).
     uint64_t fps = static_cast<uint64_t>(m_options.fps);
     uint64_t first = m_drawn * kMixRate / fps;

@@ -40,7 +40,7 @@ public:
     bool Open();
     // Before the frame: the virtual clock steps by one frame and the frame's
     // sound is mixed (and written when the frame is).
-    void BeginFrame(float demoTime);
+    void BeginFrame(float showTime);
     // After BeginFrame: whether EndFrame will write this frame, and so
     // whether it needs drawing.
     bool WritesFrame() const;
@@ -83,7 +83,7 @@ private:
     int m_csv = -1;           // frames.csv, written a whole line at a time
     uint64_t m_csvBytes = 0;  // its length up to the last whole line
     std::string m_csvPath;
-    float m_frameTime = 0.0f;  // timeline time the current frame shows
+    float m_frameTime = 0.0f;  // show time the current frame shows
     float m_endTime = 0.0f;    // where the capture stops
     uint64_t m_drawn = 0;      // frames run, drawn or not
     uint64_t m_eligible = 0;   // frames at or after --from

@@ -31,7 +31,7 @@ const char kUsage[] =
     "                 OUT is a directory (frame_000000.png ..., frames.csv, audio.wav)\n"
     "                 or a file ending in .mp4, in any case (H.264 and AAC through ffmpeg)\n"
     "  --fps N        frames per second of show time (default 60)\n"
-    "  --from T       playing: open the show at T seconds of timeline time, music included;\n"
+    "  --from T       playing: open the show at T seconds of show time, music included;\n"
     "                 capturing: the first second to write (earlier frames run undrawn);\n"
     "                 before the end of the show at 223 s\n"
     "  --to T         stop after the first frame past T seconds (default: the end of the show)\n"

@@ -58,7 +58,7 @@ static bool LoopPass(CApp* app, FrameCapture* capture) {
         InputState::Snapshot();
         return true;
     }
-    capture->BeginFrame(TheLumivane().timeline.demoTime);
+    capture->BeginFrame(TheLumivane().show.timeline.showTime);
     FrameTimer::Update();
     if (capture->WritesFrame()) {
         app->Frame();
@@ -126,7 +126,8 @@ int RunShow(FrameCapture* capture, float playFrom) {
     if (capture && (!capture->Close() || capture->Failed())) exitCode = 1;
     if (interrupted) {
         std::fprintf(stderr, "lumivane: %s stopped the show at %.2f s%s\n", Platform::SignalName(interrupted),
-                     static_cast<double>(TheLumivane().timeline.demoTime), capture ? "; the capture ends there" : "");
+                     static_cast<double>(TheLumivane().show.timeline.showTime),
+                     capture ? "; the capture ends there" : "");
         // A capture that did not reach its end is not a success.
         if (capture && exitCode == 0) exitCode = 128 + interrupted;
     }

@@ -18,7 +18,7 @@
 class FrameWriter {
 public:
     // Writes one frame (`index` counts the submitted frames from 0, `time`
-    // is the timeline time it shows); false with a one-line reason in
+    // is the show time it shows); false with a one-line reason in
     // `error` when it could not.
     using WriteFunction = std::function<bool(const uint8_t* pixels, uint64_t index, float time, std::string* error)>;
 

@@ -47,7 +47,7 @@ void DrawNotice(const CLumivane& app) {
     GraphicsDevice::Clear(0xFF000000);
     const Vector2 position(32.0f, 32.0f);
     GraphicsDevice::PrintText(GraphicsDevice::GetFont(), &position, 0xFFC0C0C0, "Jumping to %.1f s (at %.1f s)",
-                              static_cast<double>(s_target), static_cast<double>(app.timeline.demoTime));
+                              static_cast<double>(s_target), static_cast<double>(app.show.timeline.showTime));
     // The show's fade belongs to its next frame, not to the notice.
     const uint8_t fade = GraphicsDevice::GetFade();
     GraphicsDevice::SetFade(0);
@@ -68,7 +68,7 @@ void StepFrame(CLumivane& app, bool draw) {
 void Start(CLumivane& app, float target) {
     const float end = Timeline::EndTime();
     s_target = target < 0.0f ? 0.0f : target > end ? end : target;
-    if (s_target == 0.0f || s_target < app.timeline.demoTime) app.Rewind();
+    if (s_target == 0.0f || s_target < app.show.timeline.showTime) app.Rewind();
     if (!s_active) s_started = Clock::now();
     s_active = true;
     // From here the music moves with the jump's frames, unheard.
@@ -79,7 +79,7 @@ bool Active() { return s_active; }
 float Target() { return s_target; }
 
 void HandleKeys(CLumivane& app) {
-    const float from = s_active ? s_target : app.timeline.demoTime;
+    const float from = s_active ? s_target : app.show.timeline.showTime;
     if (InputState::WasKeyPressed(kKeyPageDown)) Start(app, from + kStep);
     if (InputState::WasKeyPressed(kKeyPageUp)) Start(app, from - kStep);
     if (InputState::WasKeyPressed(kKeyHome)) Start(app, 0.0f);
@@ -96,7 +96,7 @@ bool Continue(CLumivane& app, double budgetSeconds) {
     bool arrived = false;
     for (;;) {
         // The frame that starts at or after the target is the first one drawn.
-        if (app.timeline.demoTime >= s_target || AppShell::IsQuitRequested()) {
+        if (app.show.timeline.showTime >= s_target || AppShell::IsQuitRequested()) {
             arrived = true;
             break;
         }

@@ -18,10 +18,10 @@ class CLumivane;
 
 namespace Jumps {
 
-constexpr float kStep = 10.0f;  // seconds of timeline time per Page Down / Page Up
+constexpr float kStep = 10.0f;  // seconds of show time per Page Down / Page Up
 constexpr int kFramesPerSecond = 60;
 
-// Starts a jump to timeline time `target`, limited to 0 .. the show's end
+// Starts a jump to show time `target`, limited to 0 .. the show's end
 // (a jump to the end ends the show, as playing on to it does). Going back,
 // or to 0, rewinds first. During a jump, a new target replaces the old one.
 void Start(CLumivane& app, float target);

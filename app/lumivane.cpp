@@ -21,24 +21,18 @@
 #include "platform/window.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
-#include "timeline/active_effects.h"
 #include "timeline/effect.h"
-#include "timeline/show_levels.h"
-#include "timeline/show_state.h"
 #include "timeline/sync.h"
 
-float s_DisplayStats = 0.0f;
-float RgbSplitStrength = 0.0f;
 // The split shifts each channel by up to 0.04 x strength of the picture's
 // width (51 pixels at 1280 and strength 1) and brightens by up to half the
 // strength: at 1/1024 that is a twentieth of a pixel and an eighth of one
 // step of 8-bit colour, which nobody sees. The strength only reaches 0 some
 // two minutes after a burst; the plain copy takes over ten seconds after.
 const float kVisibleRgbSplit = 1.0f / 1024.0f;
-static ShowStateReset s_resetSplit([] { RgbSplitStrength = 0.0f; });
 
-float EaseRgbSplit(float strength, float target, float dt) {
-    float t = dt * 0.7f;
+float EaseRgbSplit(float strength, float target, float step) {
+    float t = step * 0.7f;
     if (t > 1.0f) t = 1.0f;
     return strength + (target - strength) * t;
 }
@@ -69,14 +63,13 @@ bool CLumivane::ShowSetup() {
 }
 
 void CLumivane::Init() {
-    timeline.demoTime = 0.0f;
-    timeline.nextEntry = 0;
+    show = ShowState();
     GraphicsDevice::SetClearColour(ColourFromFloats(0.0f, 0.0f, 0.0f, 0.0f));
     const ViewValues& view = GraphicsDevice::View();
     if (!camera) camera = new Camera(view.viewWidth, view.viewHeight);
     camera->SetClipPlanes(0.1f, 1024.0f);
     SetActiveCamera(camera);
-    RegisterTweak("s_DisplayStats", &s_DisplayStats, 1.0f, 0.0f, 1.0f, false);
+    RegisterTweak("s_DisplayStats", &displayStats, 1.0f, 0.0f, 1.0f, false);
     sceneTarget = GraphicsDevice::CreateViewTarget();
     noiseTexture = Texture::CreateNoise(128, 128, Gpu::kFormatA8R8G8B8);
     EffectFiles::Load(&rgbSplitEffect, kFxRgbSplit, "Data\\Shaders\\RGBSplit.fx");  // its own copy
@@ -86,7 +79,7 @@ void CLumivane::Init() {
 
 void CLumivane::Shutdown() {
     ReleaseEffectResources();
-    ActiveEffectList::Clear();
+    show.effects.Clear(show);
     DeleteTexture(sceneTarget);
     EffectFiles::Forget(&rgbSplitEffect);
     Gpu::ReleaseEffect(rgbSplitEffect);
@@ -107,8 +100,8 @@ void CLumivane::StartMusic() {
     // From here on the timeline's time is the music's position. The frame
     // clock moved it on by the two frames before the loading screen took
     // over; left there, every picture would run that far ahead of its sound.
-    timeline.demoTime = 0.0f;
-    timeline.lastMusicTime = 0.0f;
+    show.timeline.showTime = 0.0f;
+    show.timeline.lastMusicTime = 0.0f;
 }
 
 void CLumivane::Frame() { RunFrame(true); }
@@ -118,8 +111,8 @@ void CLumivane::FrameWithoutDrawing() { RunFrame(false); }
 void CLumivane::RunFrame(bool draw) {
     // Keys belong to the frames the viewer sees.
     if (draw && InputState::IsKeyDown(kKeyEscape)) AppShell::RequestQuit();  // the frame still runs
-    bool loading = ActiveEffectList::IsClassActive(kLoading);
-    float dt = FrameTimer::GetDeltaTime();
+    const bool loading = show.effects.IsClassActive(kLoading);
+    const float step = FrameTimer::GetDeltaTime();
     Gpu::Surface* saved = nullptr;
     if (draw) {
         if (!GraphicsDevice::BeginScene()) return;
@@ -132,29 +125,29 @@ void CLumivane::RunFrame(bool draw) {
     // While the loading screen runs the timeline stands still, R does
     // nothing and the fade is the loading screen's own.
     if (!loading) {
-        if (Timeline::Step(timeline)) AppShell::RequestQuit();  // every effect has run
-        if (draw && InputState::WasKeyPressed('R')) Timeline::Restart(timeline, &song);
-        GraphicsDevice::SetFade(Timeline::OpeningFade(timeline.demoTime));
+        if (Timeline::Step(show.timeline, show.effects, show)) AppShell::RequestQuit();  // every effect has run
+        if (draw && InputState::WasKeyPressed('R')) Timeline::Restart(show.timeline, show.effects, show, &song);
+        GraphicsDevice::SetFade(Timeline::OpeningFade(show.timeline.showTime));
     }
 
-    if (draw) ReadViewerKeys();  // C and 1, for the shots about to run
-    ActiveEffectList::Tick(dt, draw);
+    if (draw) ReadViewerKeys(show.effects, &settings);  // C and 1, for the shots about to run
+    const FrameContext frame{step, show.timeline.showTime, FrameTimer::GetTime(), settings};
+    show.effects.Tick(frame, show, draw);
     // The loading screen removed itself in this tick: its fade is over and
     // the music starts. (Cleared away at shutdown, it starts nothing.)
-    if (loading && !ActiveEffectList::IsClassActive(kLoading)) StartMusic();
+    if (loading && !show.effects.IsClassActive(kLoading)) StartMusic();
 
+    show.rgbSplitStrength = EaseRgbSplit(show.rgbSplitStrength, show.rgbSplitTarget, step);
     if (draw) {
         GraphicsDevice::RestoreRenderTarget(saved);
-        DrawFinalPass(dt);
-    } else {
-        RgbSplitStrength = EaseRgbSplit(RgbSplitStrength, RgbSplitTarget, dt);
+        DrawFinalPass(frame);
     }
 
     // The music's position drives the clock once it plays; until then the frame clock.
-    if (!loading) Timeline::AdvanceClock(timeline, dt, song);
+    if (!loading) Timeline::AdvanceClock(show.timeline, step, song);
 
     if (!draw) return;
-    if (s_DisplayStats != 0.0f) DrawStatistics(timeline.demoTime);
+    if (displayStats != 0.0f) DrawStatistics(show.timeline.showTime);
 
     DrawSyncDisplay();  // F2: the spectrum and the sync bands
 
@@ -162,14 +155,13 @@ void CLumivane::RunFrame(bool draw) {
 }
 
 void CLumivane::Rewind() {
-    // The effects go first: some change the shared state as they are deleted.
-    Timeline::Restart(timeline, &song);
-    ResetShowState();
+    Timeline::Restart(show.timeline, show.effects, show, &song);  // the song goes
+    show = ShowState();
     RewindPreload();
     FrameTimer::ResetTime();
 }
 
-void CLumivane::DrawFinalPass(float dt) {
+void CLumivane::DrawFinalPass(const FrameContext& frame) {
     // Without a scene target the effects drew onto the back buffer itself;
     // clearing it now would throw their picture away.
     bool haveScene = sceneTarget && sceneTarget->texture;
@@ -177,7 +169,6 @@ void CLumivane::DrawFinalPass(float dt) {
     Gpu::SetRenderState(Gpu::kRsZWriteEnable, 0);
     Gpu::SetRenderState(Gpu::kRsCullMode, Gpu::kCullNone);
     Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-    RgbSplitStrength = EaseRgbSplit(RgbSplitStrength, RgbSplitTarget, dt);
     if (!haveScene || !rgbSplitEffect) return;
 
     const ViewValues& view = GraphicsDevice::View();
@@ -187,10 +178,11 @@ void CLumivane::DrawFinalPass(float dt) {
     // scene pixel (x, y) lands on (x + 1, y + 1) below the top bar: the
     // driver copies the memory there instead, without a pass over every
     // pixel. (A bar of half a pixel would need the filtered draw.)
-    const bool plain = RgbSplitStrength < kVisibleRgbSplit;
+    const float strength = show.rgbSplitStrength;
+    const bool plain = strength < kVisibleRgbSplit;
     rgbSplitEffect->SetTechnique(plain ? "PlainCopy" : "PostProcess");
-    rgbSplitEffect->SetFloat("g_fScale", RgbSplitStrength);
-    rgbSplitEffect->SetFloat("g_fTimer", FrameTimer::GetTime() * 0.1f);
+    rgbSplitEffect->SetFloat("g_fScale", strength);
+    rgbSplitEffect->SetFloat("g_fTimer", frame.animationTime * 0.1f);
     rgbSplitEffect->SetTexture("g_txScene", sceneTarget->texture);
     rgbSplitEffect->SetTexture("g_txNoise", noiseTexture ? noiseTexture->texture : nullptr);
     rgbSplitEffect->SetFloatArray("g_PixelRatio", view.pixelRatio, 2);

@@ -1,14 +1,14 @@
 // The overlays drawn over the finished frame: the statistics in the top
-// left corner (s_DisplayStats), the F2 sync display and the F1 tweak editor.
+// left corner (the tweak s_DisplayStats), the F2 sync display and the F1 tweak editor.
 // Each reads the keys it needs from InputState itself.
 #pragma once
 #include <cstdint>
 
 struct InputState;
 
-// Frame rate, the timeline time and the active camera, grey and
+// Frame rate, the show time and the active camera, grey and
 // three-quarters opaque near the top left corner.
-void DrawStatistics(float demoTime);
+void DrawStatistics(float showTime);
 
 // The line of an effect file that does not compile (live effect files,
 // assets/effect_reload.h), near the bottom left corner, while there is one.

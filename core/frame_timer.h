@@ -1,7 +1,7 @@
 // The frame clock: frame delta (x4 while Space is held, 0 while paused), the
 // accumulated animation time and frames per second. Animation runs on this
-// clock; the show's time (when each shot starts and cuts) is the timeline's
-// demoTime, which follows the music (timeline/timeline.h).
+// clock; the show time (when each shot starts and cuts) is the timeline's
+// showTime, which follows the music (timeline/timeline.h).
 #pragma once
 #include <cstdint>
 

@@ -13,18 +13,6 @@
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/screen_overlay.h"
-#include "timeline/show_state.h"
-
-int HeadPathCounter = -1;
-int HandPathCounter = -1;
-int OverlayCounter = kTexOverlay1;
-bool HeadFreeCamera = false;  // the viewer's choice: kept through a jump
-
-// A restart of the show keeps the cycles going; a jump back starts them over.
-static ShowStateReset s_resetCounters([] {
-    HeadPathCounter = HandPathCounter = -1;
-    OverlayCounter = kTexOverlay1;
-});
 
 namespace {
 
@@ -61,11 +49,11 @@ uint8_t MeshShotFade(float timeLeft, float duration) { return EdgeFade(timeLeft,
 
 Matrix MeshShotModel(float progress) { return MatrixScaling(0.01f, 0.01f, 0.01f) * MatrixRotationY(progress); }
 
-void CBaseMesh::Update(float dt) {
-    CEffect::Update(dt);
+void CBaseMesh::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);
 
     Camera* camera = GetActiveCamera();
-    if (HeadFreeCamera) {
+    if (frame.settings.freeCamera) {
         // Progress holds, so the model stops turning where it was.
         if (camera) camera->FlyUpdate(kFlySpeed, kFlySensitivity);
     } else {
@@ -83,7 +71,7 @@ void CBaseMesh::Update(float dt) {
     GraphicsDevice::SetFade(MeshShotFade(timeLeft, duration));
 }
 
-void CBaseMesh::Render() {
+void CBaseMesh::Render(const FrameContext& /*frame*/, const ShowState& /*show*/) const {
     Mesh* mesh = GetMesh(meshId);
     Gpu::Effect* effect = GetEffect(kFxScene);
     if (mesh && effect) {

@@ -16,19 +16,10 @@ struct CameraMove {
     Vector3 endEye, endTarget, startEye, startTarget;
 };
 
-// Which camera move the next head (hand) takes: each new shot adds one, and
-// 3 wraps to 0, so the moves run 0, 1, 2, 0, ... per class. Both start at -1.
-extern int HeadPathCounter;
-extern int HandPathCounter;
-// The overlay (119..122) the next shot of either class takes; shared, so the
-// overlays run 119, 120, 121, 122, 119, ... over heads and hands together.
-extern int OverlayCounter;
-// A restart of the show (R) keeps all three; a jump back in time starts
-// them over (timeline/show_state.h).
-
-// True while the camera is flown by hand (the viewer's C key, read in
-// app/viewer_keys.h): the move stops, and so does the model's turn.
-extern bool HeadFreeCamera;
+// Which camera move and overlay a shot takes come from the show's counters
+// (ShowState's headPathCounter, handPathCounter, overlayCounter): the
+// overlays cycle over heads and hands together. While the viewer flies the
+// camera (ViewerSettings::freeCamera) the move stops, and so does the turn.
 
 // Adds one to a path counter, wrapping 3 (or anything beyond) to 0; returns
 // the new value.
@@ -46,8 +37,8 @@ uint8_t MeshShotFade(float timeLeft, float duration);
 
 class CBaseMesh : public CEffect {
 public:
-    void Update(float dt) override;
-    void Render() override;
+    void Update(const FrameContext& frame, ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
 
     int meshId = 0;            // catalogue id of the model
     int aoTextureId = 0;       // its ambient-occlusion texture

@@ -5,20 +5,13 @@
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
 #include "core/camera.h"
-#include "core/frame_timer.h"
-#include "core/random.h"
+#include "effects/show_state.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/renderer_2d.h"
-#include "timeline/show_state.h"
 
 namespace {
-
-// One generator for every cylinder head of the run, never reseeded, so the
-// rain is the same in every run of the show.
-EffectRandom s_random;
-ShowStateReset s_resetRandom([] { s_random = EffectRandom(); });
 
 constexpr float kClearanceSq = 2.25f;  // 1.5 units between cylinders
 constexpr float kBottom = -4.0f;       // below this a cylinder respawns
@@ -31,17 +24,20 @@ const Vector3 kLookAt(2.072833f, 0.437777f, 1.155128f);
 
 }  // namespace
 
-CCylinderHead::CCylinderHead() {
-    for (placed = 0; placed < kCylinderCount; ++placed) positions[placed] = PickSpawnPosition(true);
+// The show's one generator for every cylinder head of the run, never
+// reseeded, so the rain is the same in every run of the show.
+void CCylinderHead::Start(ShowState& show) {
+    for (placed = 0; placed < kCylinderCount; ++placed)
+        positions[placed] = PickSpawnPosition(show.cylinderRandom, true);
 }
 
-Vector3 CCylinderHead::PickSpawnPosition(bool initial) {
+Vector3 CCylinderHead::PickSpawnPosition(EffectRandom& random, bool initial) const {
     Vector3 candidate;
     for (int tries = 0; tries < kMaxSpawnTries; ++tries) {
         // Three draws in this order, so the rain is the same on every run.
-        candidate.x = s_random.RandomRange(-2.0f, 2.0f);
-        candidate.y = s_random.RandomRange(initial ? -4.0f : 3.0f, 4.0f);
-        candidate.z = s_random.RandomRange(-2.0f, 2.0f);
+        candidate.x = random.RandomRange(-2.0f, 2.0f);
+        candidate.y = random.RandomRange(initial ? -4.0f : 3.0f, 4.0f);
+        candidate.z = random.RandomRange(-2.0f, 2.0f);
         bool clear = true;
         for (int i = 0; i < placed && clear; ++i) clear = DistanceSq(candidate, positions[i]) >= kClearanceSq;
         if (clear) break;
@@ -57,20 +53,20 @@ Matrix CylinderModel(const Vector3& position, int index, float time) {
 
 uint8_t CylinderFadeAlpha(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, kFadeSeconds); }
 
-void CCylinderHead::Update(float dt) {
-    CEffect::Update(dt);
+void CCylinderHead::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);
     // Every frame, so nothing else moves the camera while the rain falls.
     if (Camera* camera = GetActiveCamera()) {
         camera->SetPosition(kEye);
         camera->SetTarget(kLookAt, kAxisY);
     }
     for (Vector3& p : positions) {
-        p.y -= dt;
-        if (p.y < kBottom) p = PickSpawnPosition(false);
+        p.y -= frame.step;
+        if (p.y < kBottom) p = PickSpawnPosition(show.cylinderRandom, false);
     }
 }
 
-void CCylinderHead::Render() {
+void CCylinderHead::Render(const FrameContext& frame, const ShowState& /*show*/) const {
     Mesh* mesh = GetMesh(kMeshCylinder);
     Gpu::Effect* effect = GetEffect(kFxScene);
     if (mesh && effect) {
@@ -82,8 +78,8 @@ void CCylinderHead::Render() {
         Texture* text = GetTexture(kTexFunText);
         effect->SetTexture("g_txTexture", text ? text->texture : nullptr);
         effect->SetTechnique("TechCylinder");
-        // The spin follows the show's clock, so it stops while paused.
-        const float time = FrameTimer::GetTime();
+        // The spin follows the animation time, so it stops while paused.
+        const float time = frame.animationTime;
         Gpu::ForEachPass(effect, [&] {
             for (int i = 0; i < kCylinderCount; ++i) {
                 effect->SetMatrix("g_mModel", CylinderModel(positions[i], i, time));

@@ -1,9 +1,9 @@
 #include "effects/fuzz_effect.h"
 
-#include "timeline/show_levels.h"
+#include "effects/show_state.h"
 
-CFuzzEffect::CFuzzEffect() { RgbSplitTarget = 1.0f; }
+void CFuzzEffect::Start(ShowState& show) { show.rgbSplitTarget = 1.0f; }
 
-CFuzzEffect::~CFuzzEffect() { RgbSplitTarget = 0.0f; }
+void CFuzzEffect::End(ShowState& show) { show.rgbSplitTarget = 0.0f; }
 
 LUMIVANE_REGISTER_EFFECT(CFuzzEffect, CCFuzzEffect, kFuzzEffect);

@@ -2,6 +2,7 @@
 
 #include "assets/resource_ids.h"
 #include "effects/camera_moves.h"
+#include "effects/show_state.h"
 
 const CameraMove kHeadCameraMoves[3] = {CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHead[0]),
                                         CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHead[1]),
@@ -11,17 +12,23 @@ const CameraMove kHandCameraMoves[3] = {CameraMoveTable::ToMove<CameraMove, Vect
                                         CameraMoveTable::ToMove<CameraMove, Vector3>(CameraMoveTable::kHand[2])};
 
 CHeadMesh::CHeadMesh() {
-    cameraPath = &kHeadCameraMoves[AdvancePathCounter(&HeadPathCounter)];
-    overlayTextureId = TakeOverlay(&OverlayCounter);
     meshId = kMeshHead;
     aoTextureId = kTexHeadAO;
 }
 
+void CHeadMesh::Start(ShowState& show) {
+    cameraPath = &kHeadCameraMoves[AdvancePathCounter(&show.headPathCounter)];
+    overlayTextureId = TakeOverlay(&show.overlayCounter);
+}
+
 CHandMesh::CHandMesh() {
-    cameraPath = &kHandCameraMoves[AdvancePathCounter(&HandPathCounter)];
-    overlayTextureId = TakeOverlay(&OverlayCounter);
     meshId = kMeshHand;
     aoTextureId = kTexHandAO;
+}
+
+void CHandMesh::Start(ShowState& show) {
+    cameraPath = &kHandCameraMoves[AdvancePathCounter(&show.handPathCounter)];
+    overlayTextureId = TakeOverlay(&show.overlayCounter);
 }
 
 LUMIVANE_REGISTER_EFFECT(CHeadMesh, CCHeadMesh, kHeadMesh);

@@ -11,9 +11,11 @@ extern const CameraMove kHandCameraMoves[3];
 class CHeadMesh : public CBaseMesh {
 public:
     CHeadMesh();
+    void Start(ShowState& show) override;
 };
 
 class CHandMesh : public CBaseMesh {
 public:
     CHandMesh();
+    void Start(ShowState& show) override;
 };

@@ -3,19 +3,16 @@
 #include "assets/catalogue.h"
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
+#include "effects/show_state.h"
 #include "render/renderer_2d.h"
-#include "timeline/show_state.h"
-
-unsigned IntroScreenCounter = 0;
-static ShowStateReset s_resetCounter([] { IntroScreenCounter = 0; });
 
 // Mission, logo, end screen: 2048 x 1024 each, the picture in the top-left
 // 1280 x 720.
 static const int kPictures[3] = {kTexMission, kTexLogo, kTexEndScreen};
 
-CIntroScreen::CIntroScreen() {
-    picture = GetTexture(kPictures[IntroScreenCounter]);
-    if (++IntroScreenCounter >= 3) IntroScreenCounter = 0;
+void CIntroScreen::Start(ShowState& show) {
+    picture = GetTexture(kPictures[show.introScreenCounter]);
+    if (++show.introScreenCounter >= 3) show.introScreenCounter = 0;
 }
 
 uint8_t IntroFadeAlpha(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, 4.0f); }
@@ -32,10 +29,10 @@ void IntroPictureRect(Vector2 textureSize, float timeLeft, float duration, bool 
     *position = Vector2(640.0f, 360.0f) - Vector2(1280.0f * s, 720.0f * s) * 0.5f;
 }
 
-void CIntroScreen::Render() {
+void CIntroScreen::Render(const FrameContext& /*frame*/, const ShowState& show) const {
     if (picture) {
         Vector2 position, size;
-        IntroPictureRect(picture->GetSize(), timeLeft, duration, IntroScreenCounter == 2, &position, &size);
+        IntroPictureRect(picture->GetSize(), timeLeft, duration, show.introScreenCounter == 2, &position, &size);
         Renderer2D::DrawTexturedQuad(picture, &position, &size, 0xFFFFFFFF);
     }
     Renderer2D::DrawBlackOverlay(IntroFadeAlpha(timeLeft, duration));

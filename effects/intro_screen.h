@@ -9,15 +9,13 @@
 
 struct Texture;
 
-// Which picture the next intro screen shows (0, 1, 2, then 0 again). Never
-// reset, not even by a restart. While it is 2 (from the logo's construction
-// until the end screen's) the picture zooms.
-extern unsigned IntroScreenCounter;
-
+// Which picture the next one shows is the show's introScreenCounter (not
+// reset by a restart). While it is 2 (from the logo's start until the end
+// screen's) the picture zooms.
 class CIntroScreen : public CEffect {
 public:
-    CIntroScreen();
-    void Render() override;
+    void Start(ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
 
     Texture* picture = nullptr;  // the catalogue's
 };

@@ -12,22 +12,14 @@
 #include "core/maths.h"
 #include "core/random.h"
 #include "effects/bitmap_font.h"
+#include "effects/show_state.h"
 #include "platform/file_io.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/renderer_2d.h"
-#include "timeline/active_effects.h"
-#include "timeline/show_state.h"
-
-char LaserText[kLaserLines][kLaserLineLength];
 
 namespace {
-
-// One generator for every laser writer of the run, never reseeded, so the
-// flicker is the same in every run of the show.
-EffectRandom s_random;
-ShowStateReset s_resetRandom([] { s_random = EffectRandom(); });
 
 constexpr float kCanvasWidth = 1280.0f;
 constexpr float kSweepSpeed = 250.0f;  // canvas units per second: 5.12 s a line
@@ -41,8 +33,8 @@ using Renderer2D::Vertex2D;
 
 }  // namespace
 
-void ReadLaserText(const char* data, size_t size) {
-    std::memset(LaserText, 0, sizeof LaserText);
+LaserText ReadLaserText(const char* data, size_t size) {
+    LaserText text;
     int line = 0, column = 0;
     for (size_t i = 0; line < kLaserLines && i < size; ++i) {
         char c = data[i];
@@ -53,12 +45,13 @@ void ReadLaserText(const char* data, size_t size) {
             ++line;
             column = 0;
         } else if (column < kLaserLineLength - 1) {
-            LaserText[line][column++] = c;  // the rest of the line stays NUL
+            text.lines[line][column++] = c;  // the rest of the line stays NUL
         }
     }
+    return text;
 }
 
-void ReadLaserText(const char* path) {
+LaserText ReadLaserText(const char* path) {
     std::string text, error;
     switch (Platform::ReadSmallFile(path, kMaxLaserFileBytes, &text, &error)) {
     case Platform::ReadResult::Ok: break;
@@ -67,13 +60,13 @@ void ReadLaserText(const char* path) {
         std::fprintf(stderr, "lumivane: cannot read %s (%s); the laser writes empty lines\n", path, error.c_str());
         break;
     }
-    ReadLaserText(text.data(), text.size());
+    return ReadLaserText(text.data(), text.size());
 }
 
 uint8_t LaserTextAlpha(float holdTime) { return LevelToByte(1.0f - holdTime * 0.5f); }
 
 CLaserWriter::CLaserWriter() {
-    ReadLaserText("laser.txt");
+    text = ReadLaserText("laser.txt");
     font = BitmapFont::Create(GetTexture(kTexLaserFont), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?.-", 2.0f, 24.0f,
                               0xFFFFFFFFu);
     textTarget = GraphicsDevice::CreateViewTarget();
@@ -84,27 +77,32 @@ CLaserWriter::~CLaserWriter() {
     DeleteTexture(textTarget);
 }
 
-void CLaserWriter::Update(float dt) {
-    CEffect::Update(dt);
+// The show's one generator serves every laser writer of the run, never
+// reseeded, so the flicker is the same in every run of the show.
+void CLaserWriter::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);
+    const float dt = frame.step;
     if (laserX < kCanvasWidth) {
         laserX += kSweepSpeed * dt;
-        return;
-    }
-    holdTime += dt;
-    if (holdTime > kHoldSeconds) {
-        holdTime = 0.0f;
-        laserX -= kCanvasWidth;  // keeps the overshoot
-        smokeOffset = s_random.RandomRange(0.0f, 0.2f);
-        if (++lineIndex == kLaserLines) {
-            lineIndex = 0;
-            ActiveEffectList::Retire(this);
+    } else {
+        holdTime += dt;
+        if (holdTime > kHoldSeconds) {
+            holdTime = 0.0f;
+            laserX -= kCanvasWidth;  // keeps the overshoot
+            smokeOffset = show.laserRandom.RandomRange(0.0f, 0.2f);
+            if (++lineIndex == kLaserLines) {
+                lineIndex = 0;
+                Retire();
+            }
         }
     }
+    // The beam flickers only while it sweeps, drawn or not.
+    if (holdTime == 0.0f) flicker = NextBeamFlicker(show.laserRandom);
 }
 
 // The current line, white on transparent black, centred on the canvas. Only
 // a new line is drawn: the target keeps it for the frames of its sweep.
-void CLaserWriter::DrawTextTarget() {
+void CLaserWriter::DrawTextTarget() const {
     // Without its own target the clear below would wipe the frame instead.
     if (!textTarget || !textTarget->surface || textTargetLine == lineIndex) return;
     textTargetLine = lineIndex;
@@ -112,7 +110,7 @@ void CLaserWriter::DrawTextTarget() {
     Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(textTarget);
     // The file's text is drawn as it is: a % in it is a character, not a
     // conversion that would read arguments nobody passed.
-    const char* line = LaserText[lineIndex];
+    const char* line = text.lines[lineIndex];
     Vector2 size;
     BitmapFont::Measure(font, &size, 1.0f, "%s", line);
     GraphicsDevice::Clear(0x00000000);
@@ -127,25 +125,24 @@ void CLaserWriter::DrawTextTarget() {
 }
 
 // The flicker of one frame of the sweep: five draws, in this order.
-CLaserWriter::BeamFlicker CLaserWriter::NextBeamFlicker() {
+CLaserWriter::BeamFlicker CLaserWriter::NextBeamFlicker(EffectRandom& random) {
     BeamFlicker f;
-    f.flareAlpha = s_random.RandomRange(0.4f, 1.0f);
-    f.angle = s_random.RandomRange(0.0f, 6.2831855f);
-    f.fanAlpha = s_random.RandomRange(0.4f, 0.45f);
-    f.u0 = s_random.RandomRange(0.0f, 0.1f);
-    f.v0 = s_random.RandomRange(0.0f, 0.1f);
+    f.flareAlpha = random.RandomRange(0.4f, 1.0f);
+    f.angle = random.RandomRange(0.0f, 6.2831855f);
+    f.fanAlpha = random.RandomRange(0.4f, 0.45f);
+    f.u0 = random.RandomRange(0.0f, 0.1f);
+    f.v0 = random.RandomRange(0.0f, 0.1f);
     return f;
 }
 
 // Flare, fan, beam, edge rays and the burning slice of text, bloomed.
-void CLaserWriter::DrawBeamScene(float intensity) {
+void CLaserWriter::DrawBeamScene(float intensity) const {
     const ViewValues& view = GraphicsDevice::View();
     const float cx = 640.0f, cy = 360.0f;
     const float top = 360.0f - 720.0f * 0.7f, bottom = 360.0f + 720.0f * 0.7f;  // -144 and 864
     PostProcessChain::BeginScene(0x00000000);
 
     // The flare at the emitter, brightest in the middle of the sweep.
-    const BeamFlicker flicker = NextBeamFlicker();
     const float c = intensity * intensity * intensity;
     const uint32_t flareColour = ColourFromFloats(flicker.flareAlpha, kBeamR * c, kBeamG * c, kBeamB * c);
     if (Texture* flare = GetTexture(kTexLaserFlare)) {
@@ -205,13 +202,7 @@ void CLaserWriter::DrawBeamScene(float intensity) {
     PostProcessChain::ApplyLastEffect(GetEffect(kFxCombine4));
 }
 
-// The beam flickers only while it sweeps; a frame that is not drawn still
-// takes its flicker from the generator.
-void CLaserWriter::SkipRender() {
-    if (holdTime == 0.0f) NextBeamFlicker();
-}
-
-void CLaserWriter::Render() {
+void CLaserWriter::Render(const FrameContext& /*frame*/, const ShowState& /*show*/) const {
     // 0 at both ends of the sweep, 1 in the middle.
     const float a = laserX / kCanvasWidth * kPi;
     const float intensity = std::sin(a) * std::sin(a);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/random.h"
 #include "timeline/effect.h"
 
 struct BitmapFont;
@@ -18,43 +19,51 @@ struct Texture;
 constexpr int kLaserLines = 4;
 constexpr int kLaserLineLength = 64;  // 63 characters and the terminator
 
-// The lines being written, NUL-terminated; filled by every new laser writer.
-extern char LaserText[kLaserLines][kLaserLineLength];
+// The four lines a laser writer burns in, each NUL-terminated.
+struct LaserText {
+    char lines[kLaserLines][kLaserLineLength] = {};
+};
 
-// Fills LaserText from the text of laser.txt, byte by byte: a line feed (or
-// a CR LF pair) ends a line; bytes past the 63rd of a line and lines past the
+// The lines from the text of laser.txt, byte by byte: a line feed (or a CR
+// LF pair) ends a line; bytes past the 63rd of a line and lines past the
 // fourth are dropped.
-void ReadLaserText(const char* data, size_t size);
+LaserText ReadLaserText(const char* data, size_t size);
 // The same from a file of at most kMaxLaserFileBytes. Without a file that can
 // be read the four lines are empty, and one line on stderr says why.
-void ReadLaserText(const char* path);
+LaserText ReadLaserText(const char* path);
 // Four lines of 63 characters need far less; a larger file is not a laser text.
 constexpr size_t kMaxLaserFileBytes = 64 * 1024;
 
 class CLaserWriter : public CEffect {
 public:
+    // Reads laser.txt afresh, so an edit shows at the next laser writer.
     CLaserWriter();
     ~CLaserWriter() override;
-    void Update(float dt) override;
-    void Render() override;
-    void SkipRender() override;
+    void Update(const FrameContext& frame, ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
 
-    Texture* textTarget = nullptr;    // owned; the current line, view-sized
-    BitmapFont* font = nullptr;       // owned
-    float laserX = 0.0f;              // the beam's x on the canvas
-    float smokeOffset = 0.0f;         // random shift of the fan's texture, per line
-    float holdTime = 0.0f;            // seconds since the sweep ended; 0 while sweeping
-    int lineIndex = 0;                // the line being written, 0..3
-    int textTargetLine = -1;          // the line textTarget holds; -1 before the first
-    int textTop = 0, textBottom = 0;  // textTarget's rows with letters, bottom excluded
-
-private:
     struct BeamFlicker {
         float flareAlpha, angle, fanAlpha, u0, v0;
     };
-    static BeamFlicker NextBeamFlicker();
-    void DrawTextTarget();
-    void DrawBeamScene(float intensity);
+
+    LaserText text;                 // from laser.txt
+    Texture* textTarget = nullptr;  // owned; the current line, view-sized
+    BitmapFont* font = nullptr;     // owned
+    float laserX = 0.0f;            // the beam's x on the canvas
+    float smokeOffset = 0.0f;       // random shift of the fan's texture, per line
+    float holdTime = 0.0f;          // seconds since the sweep ended; 0 while sweeping
+    int lineIndex = 0;              // the line being written, 0..3
+    BeamFlicker flicker = {};       // this frame's, drawn while the beam sweeps
+    // What textTarget holds: pixels drawn from `text` when a frame first
+    // shows a line, kept for the frames of its sweep. A cache of the
+    // picture, not the show's state, so Render may fill it.
+    mutable int textTargetLine = -1;          // -1 before the first
+    mutable int textTop = 0, textBottom = 0;  // rows with letters, bottom excluded
+
+private:
+    static BeamFlicker NextBeamFlicker(EffectRandom& random);
+    void DrawTextTarget() const;
+    void DrawBeamScene(float intensity) const;
 };
 
 // The revealed text's alpha over the hold: 255 while sweeping, 0 at 2 s.

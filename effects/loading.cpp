@@ -7,7 +7,6 @@
 #include "core/frame_timer.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
-#include "timeline/active_effects.h"
 
 CLoading::CLoading() {
     GraphicsDevice::SetFade(0);
@@ -33,8 +32,8 @@ CLoading::~CLoading() = default;  // the pictures are the catalogue's
 
 void CLoading::Finish() { finished = true; }
 
-void CLoading::Update(float dt) {
-    CEffect::Update(dt);  // the unlimited lifetime never runs out
+void CLoading::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);  // the unlimited lifetime never runs out
     TakePictures();
     if (!finished) {
         // While the prefetcher is still decoding the next asset the frame
@@ -44,11 +43,8 @@ void CLoading::Update(float dt) {
         FrameTimer::Start();
         return;
     }
-    fade -= dt;
-    if (fade < 0.0f && !retired) {
-        retired = true;
-        ActiveEffectList::Retire(this);
-    }
+    fade -= frame.step;
+    if (fade < 0.0f) Retire();
 }
 
 int LoadingPipCount(float progress) {
@@ -58,7 +54,7 @@ int LoadingPipCount(float progress) {
 
 uint8_t LoadingFadeLevel(float fade) { return LevelToByte(1.0f - fade); }
 
-void CLoading::Render() {
+void CLoading::Render(const FrameContext& /*frame*/, const ShowState& /*show*/) const {
     GraphicsDevice::SetFade(0);
     GraphicsDevice::Clear(0x00000000);
     if (background) {

@@ -15,8 +15,8 @@ public:
     ~CLoading() override;
     // Only marks the loading as done: the effect removes itself after its fade.
     void Finish() override;
-    void Update(float dt) override;
-    void Render() override;
+    void Update(const FrameContext& frame, ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
     // Takes each picture once it is decoded (at once when nothing decodes ahead).
     void TakePictures();
 
@@ -26,7 +26,6 @@ public:
     bool pipTaken = false;          // the same for the pip
     float progress = 0.0f;          // 0..1, advanced by the preload
     float fade = 1.0f;              // seconds of fade left once loading is done
-    bool retired = false;           // removed itself after the fade
 };
 
 // Pips shown at a progress: trunc(progress * 12), 0..12.

@@ -11,20 +11,17 @@
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
 #include "core/camera.h"
-#include "core/frame_timer.h"
 #include "core/tweaks.h"
 #include "effects/bitmap_font.h"
+#include "effects/show_state.h"
 #include "platform/file_io.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/metaball_draw.h"
 #include "render/renderer_2d.h"
 #include "render/vertex_declarations.h"
-#include "timeline/show_levels.h"
-#include "timeline/show_state.h"
 #include "timeline/show_times.h"
 #include "timeline/sync.h"
-#include "timeline/timeline.h"
 
 namespace {
 
@@ -33,7 +30,11 @@ constexpr float kWorldScale = 1.5f;  // letters and camera presets
 constexpr float kGroundHalfSize = 100.0f, kGroundRepeat = 100.0f;
 constexpr float kFadeSeconds = 0.25f;
 
+ScrollerTweaks s_tweaks;
+
 }  // namespace
+
+const ScrollerTweaks& GetScrollerTweaks() { return s_tweaks; }
 
 const Vector3 MetaCameraPresets[kMetaCameraPresets][2] = {
     {{-2.465953f, 0.64428f, 1.51817f}, {-2.465929f, -0.155679f, 1.509112f}},
@@ -85,26 +86,6 @@ int ReadScrollerText(const char* path, char text[kScrollerTextSize]) {
     return length;
 }
 
-MetaWriterState& GetMetaWriterState() {
-    static MetaWriterState state;
-    return state;
-}
-
-void ResetMetaWriterState() { GetMetaWriterState() = MetaWriterState(); }
-
-// A jump back: the next meta writer starts the scroller over as the first
-// one of a run does (the text read again, the letters shuffled by the
-// generator from its seed). The tweaks are the viewer's and keep their values.
-static ShowStateReset s_resetState([] {
-    MetaWriterState& state = GetMetaWriterState();
-    const float ballLevel = state.ballLevel, metaLevel = state.metaLevel;
-    const Vector4 letterColour = state.letterColour;
-    ResetMetaWriterState();
-    state.ballLevel = ballLevel;
-    state.metaLevel = metaLevel;
-    state.letterColour = letterColour;
-});
-
 uint8_t MetaWriterFade(float timeLeft, float duration) { return EdgeFade(timeLeft, duration, kFadeSeconds); }
 
 namespace {
@@ -134,17 +115,17 @@ void Initialise(MetaWriterState& state) {
     state.camCurrent = 0;
     state.camPhase = 0.0f;
     BuildLetterPoints(state);
-    state.field = std::make_unique<MetaballField>(kMetaGridCells, state.metaLevel, kMetaBallCount, kMetaMaxVertices,
+    state.field = std::make_unique<MetaballField>(kMetaGridCells, s_tweaks.metaLevel, kMetaBallCount, kMetaMaxVertices,
                                                   kMetaMaxIndices);
-    RegisterTweak("s_fBallLevel", &state.ballLevel, 0.001f, 0.0f, 3.4028235e38f, false);
-    RegisterTweak("s_fMetaLevel", &state.metaLevel, 0.01f, 0.0f, 3.4028235e38f, false);
-    RegisterTweak("s_vLetterColor.r", &state.letterColour.x, 0.01f, 0.0f, 1.0f, true);
-    RegisterTweak("s_vLetterColor.g", &state.letterColour.y, 0.01f, 0.0f, 1.0f, true);
-    RegisterTweak("s_vLetterColor.b", &state.letterColour.z, 0.01f, 0.0f, 1.0f, true);
-    RegisterTweak("s_vLetterColor.a", &state.letterColour.w, 0.01f, 0.0f, 1.0f, true);
+    RegisterTweak("s_fBallLevel", &s_tweaks.ballLevel, 0.001f, 0.0f, 3.4028235e38f, false);
+    RegisterTweak("s_fMetaLevel", &s_tweaks.metaLevel, 0.01f, 0.0f, 3.4028235e38f, false);
+    RegisterTweak("s_vLetterColor.r", &s_tweaks.letterColour.x, 0.01f, 0.0f, 1.0f, true);
+    RegisterTweak("s_vLetterColor.g", &s_tweaks.letterColour.y, 0.01f, 0.0f, 1.0f, true);
+    RegisterTweak("s_vLetterColor.b", &s_tweaks.letterColour.z, 0.01f, 0.0f, 1.0f, true);
+    RegisterTweak("s_vLetterColor.a", &s_tweaks.letterColour.w, 0.01f, 0.0f, 1.0f, true);
     // A level from tweaks.txt arrives with the registration, after the field
     // was made with the default: it takes effect from the first frame.
-    state.field->SetLevel(state.metaLevel);
+    state.field->SetLevel(s_tweaks.metaLevel);
     for (Metaball*& ball : state.balls) {
         ball = state.field->AddBall();
         ball->position = Vector3(0.0f, 0.0f, 0.0f);
@@ -201,8 +182,8 @@ void NextLetter(MetaWriterState& state) {
 
 }  // namespace
 
-CMetaWriter::CMetaWriter() {
-    MetaWriterState& state = GetMetaWriterState();
+void CMetaWriter::Start(ShowState& show) {
+    MetaWriterState& state = show.scroller;
     if (state.initialised) {
         blink = 0.0f;
         blinkRising = false;
@@ -212,17 +193,17 @@ CMetaWriter::CMetaWriter() {
     Initialise(state);
 }
 
-CMetaWriter::~CMetaWriter() {
-    // The first cue still pending when an instance goes never fires.
-    MetaWriterState& state = GetMetaWriterState();
+void CMetaWriter::End(ShowState& show) {
+    MetaWriterState& state = show.scroller;
     state.cueIndex = std::min(state.cueIndex + 1, ShowTimes::kMetaCueCount);
 }
 
-void CMetaWriter::Update(float dt) {
-    CEffect::Update(dt);
-    MetaWriterState& state = GetMetaWriterState();
-    state.SpikeLevel += (SpikeTarget - state.SpikeLevel) * std::min(dt * 1.2f, 1.0f);
-    UpdateCamera(dt);
+void CMetaWriter::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);
+    MetaWriterState& state = show.scroller;
+    const float dt = frame.step;
+    state.SpikeLevel += (show.spikeTarget - state.SpikeLevel) * std::min(dt * 1.2f, 1.0f);
+    UpdateCamera(frame, state);
     state.gridOffset -= state.scrollSpeed * dt;
     state.scrollSpeed += (4.0f - state.scrollSpeed) * std::min(dt * 0.07f, 1.0f);
     state.scrollX -= dt * state.scrollSpeed;
@@ -232,16 +213,23 @@ void CMetaWriter::Update(float dt) {
     // letter of no width (no glyph) is done at once.
     const float progress = state.letterWidth > 0.0f ? -state.scrollX / state.letterWidth * 2.0f : 2.0f;
     PlaceLetterBalls(state.letters.points[LetterAt(state, state.textPos)], progress, state.ballStart, state.ballDelay,
-                     state.ballLevel, state.balls);
+                     s_tweaks.ballLevel, state.balls);
     state.field->Polygonise();
-    state.field->SetLevel(state.metaLevel);  // a new level shows from the next frame
+    state.field->SetLevel(s_tweaks.metaLevel);  // a new level shows from the next frame
+
+    // The grid's scroll wraps by one tile (2 units wide, so the jump back
+    // is invisible) and its flash follows the bass.
+    if (state.gridOffset < 2.0f) state.gridOffset += 2.0f;
+    const float bass = GetSyncLevel(kSyncBass);
+    const float target = bass > 0.5f ? bass * 4.0f : 0.0f;
+    state.gridFlash += (target - state.gridFlash) * std::min(dt * 0.8f, 1.0f);
 }
 
-void CMetaWriter::UpdateCamera(float dt) {
-    MetaWriterState& state = GetMetaWriterState();
+void CMetaWriter::UpdateCamera(const FrameContext& frame, MetaWriterState& state) {
+    const float dt = frame.step;
     state.camPhase = std::min(state.camPhase + dt * 0.2f, 1.0f);  // a glide lasts 5 s
     // Cues follow the music: the timeline's time, not the frame clock.
-    if (Timeline::DemoTime() >= ShowTimes::MetaCueTimes[state.cueIndex]) {
+    if (frame.showTime >= ShowTimes::MetaCueTimes[state.cueIndex]) {
         state.cueIndex = std::min(state.cueIndex + 1, ShowTimes::kMetaCueCount);
         blinkRising = true;
     }
@@ -269,29 +257,16 @@ void CMetaWriter::UpdateCamera(float dt) {
     }
 }
 
-// The grid's scroll wraps by one tile and its flash follows the bass: both
-// carry on from frame to frame, drawn or not.
-void CMetaWriter::AdvanceGrid() {
-    MetaWriterState& state = GetMetaWriterState();
-    // One texture tile is 2 units wide, so the jump back is invisible.
-    if (state.gridOffset < 2.0f) state.gridOffset += 2.0f;
-    const float bass = GetSyncLevel(kSyncBass);
-    const float target = bass > 0.5f ? bass * 4.0f : 0.0f;
-    state.gridFlash += (target - state.gridFlash) * std::min(FrameTimer::GetDeltaTime() * 0.8f, 1.0f);
-}
-
-void CMetaWriter::SkipRender() { AdvanceGrid(); }
-
-void CMetaWriter::Render() {
-    AdvanceGrid();
+void CMetaWriter::Render(const FrameContext& /*frame*/, const ShowState& show) const {
+    const MetaWriterState& state = show.scroller;
     Gpu::Effect* effect = GetEffect(kFxScene);
     GraphicsDevice::SetSceneStates(Gpu::kCullCW);
     if (effect) {
         const Camera* camera = GetActiveCamera();
         SetCameraMatrices(effect, camera);
         effect->SetMatrix("g_mViewInverse", MatrixInverseAffine(camera ? camera->GetView() : kIdentity));
-        DrawGrid();
-        DrawLetters();
+        DrawGrid(state);
+        DrawLetters(state);
     }
 
     // Black over the edges of the instance's life, else the blink; the
@@ -308,8 +283,7 @@ void CMetaWriter::Render() {
     }
 }
 
-void CMetaWriter::DrawGrid() {
-    MetaWriterState& state = GetMetaWriterState();
+void CMetaWriter::DrawGrid(const MetaWriterState& state) {
     Gpu::Effect* effect = GetEffect(kFxScene);
     effect->SetFloat("g_fGridFlash", state.gridFlash + 0.4f);
     effect->SetFloat("g_fGridOffset", state.gridOffset);
@@ -328,8 +302,7 @@ void CMetaWriter::DrawGrid() {
     Gpu::ForEachPass(effect, [&] { Gpu::DrawPrimitiveUP(Gpu::kTriangleStrip, 2, ground, sizeof(GroundVertex)); });
 }
 
-void CMetaWriter::DrawLetters() {
-    MetaWriterState& state = GetMetaWriterState();
+void CMetaWriter::DrawLetters(const MetaWriterState& state) {
     Gpu::Effect* effect = GetEffect(kFxScene);
     const Matrix scale = MatrixScaling(kWorldScale, 1.0f, kWorldScale);
     // Flattened onto the ground and moved a little to the side.
@@ -365,7 +338,7 @@ void CMetaWriter::DrawLetters() {
     auto drawWithShadow = [&](const LetterMeshSlot* slot, auto draw) {
         const Matrix model = MatrixTranslation(x, 0.0f, 0.0f) * scale;
         if (inView(slot, model)) {
-            effect->SetVector("g_vDiffuseColor", state.letterColour);
+            effect->SetVector("g_vDiffuseColor", s_tweaks.letterColour);
             effect->SetMatrix("g_mModel", model);
             draw();
         }

@@ -10,7 +10,7 @@
 // under the scroller overlay.
 //
 // The timeline starts it seven times, between the head and hand shots.
-// Nearly all of its state is process-wide (MetaWriterState) and carries on
+// Nearly all of its state is the show's (ShowState::scroller) and carries on
 // from one instance to the next, so the text continues where it stopped.
 #pragma once
 #include <cstddef>
@@ -53,7 +53,8 @@ struct LetterMeshSlot {
     Vector3 boundsMin, boundsMax;      // of the vertices' positions, in the letter's own units
 };
 
-// Everything the instances share. Built by the first one, never released.
+// Everything the instances share. Built by the first one; a fresh show state
+// has none, and its first meta writer reads scroller.txt again.
 struct MetaWriterState {
     bool initialised = false;
     char text[kScrollerTextSize] = {};
@@ -74,20 +75,17 @@ struct MetaWriterState {
     float camPhase = 0.0f;     // 0..1 through the glide to camNext
     int camCurrent = 0, camNext = 1;
     int cueIndex = 0;         // next entry of MetaCueTimes; 65 is the end marker
-    float SpikeLevel = 0.0f;  // follows SpikeTarget: the letters' spikes
+    float SpikeLevel = 0.0f;  // follows the show's spikeTarget: the letters' spikes
     EffectRandom random;      // the meta writer's own generator
+};
 
-    // The six tweaks.
+// The six tweaks: the viewer's, process-wide, kept through jumps.
+struct ScrollerTweaks {
     float ballLevel = 0.26f;                          // s_fBallLevel: strength factor of the balls
     float metaLevel = 100.0f;                         // s_fMetaLevel: the field's iso level
     Vector4 letterColour{0.34f, 0.36f, 0.41f, 0.9f};  // s_vLetterColor.r/.g/.b/.a
 };
-
-MetaWriterState& GetMetaWriterState();
-// Forgets the shared state, as if no meta writer had run yet; the next one
-// reads scroller.txt again. The show never calls it (a restart of the
-// timeline keeps the state); tests do, to start from a known text.
-void ResetMetaWriterState();
+const ScrollerTweaks& GetScrollerTweaks();
 
 // The camera presets (position, target), before the world scale of 1.5.
 extern const Vector3 MetaCameraPresets[kMetaCameraPresets][2];
@@ -98,18 +96,18 @@ uint8_t MetaWriterFade(float timeLeft, float duration);
 
 class CMetaWriter : public CEffect {
 public:
-    CMetaWriter();
-    ~CMetaWriter() override;
-    void Update(float dt) override;
-    void Render() override;
-    void SkipRender() override;
+    // The first of a show builds the shared state; later ones carry on.
+    void Start(ShowState& show) override;
+    void Update(const FrameContext& frame, ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
+    // The first cue still pending when an instance goes never fires.
+    void End(ShowState& show) override;
 
     bool blinkRising = false;  // the blink is rising towards black
     float blink = 0.0f;        // 0..1, the black blink over a camera cut
 
 private:
-    static void AdvanceGrid();
-    void UpdateCamera(float dt);
-    void DrawGrid();
-    void DrawLetters();
+    void UpdateCamera(const FrameContext& frame, MetaWriterState& state);
+    static void DrawGrid(const MetaWriterState& state);
+    static void DrawLetters(const MetaWriterState& state);
 };

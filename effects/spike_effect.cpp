@@ -1,9 +1,9 @@
 #include "effects/spike_effect.h"
 
-#include "timeline/show_levels.h"
+#include "effects/show_state.h"
 
-CSpikeEffect::CSpikeEffect() { SpikeTarget = 1.0f; }
+void CSpikeEffect::Start(ShowState& show) { show.spikeTarget = 1.0f; }
 
-CSpikeEffect::~CSpikeEffect() { SpikeTarget = 0.0f; }
+void CSpikeEffect::End(ShowState& show) { show.spikeTarget = 0.0f; }
 
 LUMIVANE_REGISTER_EFFECT(CSpikeEffect, CCSpikeEffect, kSpikeEffect);

@@ -8,33 +8,27 @@
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
 #include "core/camera.h"
-#include "core/frame_timer.h"
 #include "core/random.h"
+#include "effects/show_state.h"
 #include "effects/voxel_resources.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/renderer_2d.h"
 #include "render/screen_overlay.h"
-#include "timeline/show_state.h"
 
 namespace {
-
-// One generator for every shot of the run, never reseeded: each shot gets
-// its own drift, and every run of the show the same ones.
-EffectRandom s_random;
-ShowStateReset s_resetRandom([] { s_random = EffectRandom(); });
 
 const Vector3 kTarget(0.0f, 0.586598f, 0.0f);  // where every shot looks
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 
 // A random point of the cube -1..1 outside the unit sphere, so the camera
 // never starts inside the cluster.
-Vector3 RandomPointOutsideUnitSphere() {
+Vector3 RandomPointOutsideUnitSphere(EffectRandom& random) {
     for (;;) {
-        const float x = s_random.RandomRange(-1.0f, 1.0f);
-        const float y = s_random.RandomRange(-1.0f, 1.0f);
-        const float z = s_random.RandomRange(-1.0f, 1.0f);
+        const float x = random.RandomRange(-1.0f, 1.0f);
+        const float y = random.RandomRange(-1.0f, 1.0f);
+        const float z = random.RandomRange(-1.0f, 1.0f);
         if (x * x + y * y + z * z > 1.0f) return Vector3(x, y, z);
     }
 }
@@ -80,24 +74,29 @@ CVoxelTest::CVoxelTest() {
         blur->SetFloatArray("g_fWeights", kernel.weights.data(), static_cast<unsigned>(kernel.radius));
         blur->SetFloatArray("g_fOffsets", kernel.offsets.data(), static_cast<unsigned>(kernel.radius));
     }
-    eye = RandomPointOutsideUnitSphere();
-    goalEye = RandomPointOutsideUnitSphere();
     overlayTextureId = kTexOverlay2;
 }
 
-void CVoxelTest::Update(float dt) {
-    CEffect::Update(dt);
+// The show's one generator for every shot of the run, never reseeded: each
+// shot gets its own drift, and every run of the show the same ones.
+void CVoxelTest::Start(ShowState& show) {
+    eye = RandomPointOutsideUnitSphere(show.voxelRandom);
+    goalEye = RandomPointOutsideUnitSphere(show.voxelRandom);
+}
+
+void CVoxelTest::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);
     if (Camera* camera = GetActiveCamera()) {
         camera->SetPosition(eye);
         camera->SetTarget(kTarget, kUp);
     }
     // An exponential approach at 0.1 a second: a third of the way in a shot.
-    eye += (goalEye - eye) * std::min(0.1f * dt, 1.0f);
-    ComputeVoxelBalls(FrameTimer::GetTime(), VoxelResources::Get().balls);
+    eye += (goalEye - eye) * std::min(0.1f * frame.step, 1.0f);
+    ComputeVoxelBalls(frame.animationTime, VoxelResources::Get().balls);
     GraphicsDevice::SetFade(VoxelShortFade(timeLeft, duration));
 }
 
-void CVoxelTest::Render() {
+void CVoxelTest::Render(const FrameContext& frame, const ShowState& /*show*/) const {
     Gpu::Effect* voxel = GetEffect(kFxVoxel);
     Camera* camera = GetActiveCamera();
     // Without what it draws with (said once at start-up), the shot draws nothing.
@@ -105,7 +104,7 @@ void CVoxelTest::Render() {
 
     GraphicsDevice::SetSceneStates(Gpu::kCullCW);
     SetCameraMatrices(voxel, camera);
-    DrawVoxelCloud(voxel, *camera);
+    DrawVoxelCloud(voxel, *camera, frame);
 
     DrawScreenOverlay(GetTexture(overlayTextureId));
     Renderer2D::DrawBlackOverlay(VoxelLongFade(timeLeft, duration));
@@ -138,7 +137,7 @@ void EvaluateVoxelField(Gpu::Effect* voxel, const Vector3* balls, float level) {
 }
 
 // Slices, sprites, then the chain that lights them.
-void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera) {
+void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const FrameContext& frame) const {
     VoxelResources& r = VoxelResources::Get();
 
     // The ball field into the stack, then each slice copied out of it.
@@ -166,7 +165,7 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera) {
     voxel->SetTechnique("TechParticle");
     const float texelSize[2] = {1.0f / kVoxelGrid, 1.0f / kVoxelGrid};
     voxel->SetFloatArray("g_vTexelSize", texelSize, 2);
-    voxel->SetMatrix("g_mModel", MatrixRotationY(0.2f * FrameTimer::GetTime()) * MatrixRotationX(0.1f));
+    voxel->SetMatrix("g_mModel", MatrixRotationY(0.2f * frame.animationTime) * MatrixRotationX(0.1f));
     voxel->SetTexture("g_txNormalMap", r.normalMap->texture);
     // Sprite sizes are in pixels: a share of the picture's height (the view
     // between the letterbox bars, never the window's), shrunk with the
@@ -193,7 +192,7 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera) {
     }
     PostProcessChain::BeginPasses();
     PostProcessChain::ApplyHalfReduction();  // to a quarter of the picture's size
-    if (VoxelBlurEnabled) {
+    if (frame.settings.voxelBlur) {
         PostProcessChain::ApplyEffect(GetEffect(kFxBlurNormalsH));
         PostProcessChain::ApplyEffect(GetEffect(kFxBlurNormalsV));
     }

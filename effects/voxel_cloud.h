@@ -3,7 +3,7 @@
 // 32,768 point sprites (one per voxel) sized by that density draw the
 // cluster's view-space normals into a target of half the picture's size, the
 // post-processing chain halves that once more and lights it with the cube
-// map (softening the normals first while key 1 has the blur on). The
+// map (softening the normals first while the viewer has the blur on: key 1). The
 // camera drifts from a random point outside the unit sphere towards
 // another; an overlay lies on top, and the shot fades in and out through the
 // fade overlay and darkens towards its end under a black quad.
@@ -21,15 +21,16 @@ class Effect;
 class CVoxelTest : public CEffect {
 public:
     CVoxelTest();
-    void Update(float dt) override;
-    void Render() override;
+    void Start(ShowState& show) override;
+    void Update(const FrameContext& frame, ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
 
     Vector3 eye;      // where the camera is
     Vector3 goalEye;  // where it drifts towards
     int overlayTextureId;
 
 private:
-    void DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera);
+    void DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const FrameContext& frame) const;
 };
 
 // The fade overlay's level: up from 255 over the first half second of a
@@ -44,6 +45,6 @@ uint8_t VoxelLongFade(float timeLeft, float duration);
 // balls that reach it (BallsReachingRows), for the densities of all 64 at
 // under half the work. Leaves the scissor test as it found it.
 void EvaluateVoxelField(Gpu::Effect* voxel, const Vector3* balls, float level);
-// The 64 ball centres at `time` seconds of the frame clock, each coordinate
+// The 64 ball centres at `time` seconds of animation time, each coordinate
 // within 0..0.75.
 void ComputeVoxelBalls(float time, Vector3* balls);

@@ -9,8 +9,6 @@
 #include "platform/gpu.h"
 #include "timeline/effect.h"
 
-bool VoxelBlurEnabled = false;
-
 VoxelResources& VoxelResources::Get() {
     static VoxelResources resources;
     return resources;

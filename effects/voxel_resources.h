@@ -85,8 +85,3 @@ struct VoxelResources {
 bool CreateVoxelResources();
 // Frees the kernel, the normal map, the slices and their stack.
 void ReleaseVoxelResources();
-
-// The softening of the cloud's normals, which the viewer's key 1 switches
-// (app/viewer_keys.h); off at start, it stays as set from shot to shot and
-// across restarts.
-extern bool VoxelBlurEnabled;

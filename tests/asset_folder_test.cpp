@@ -34,6 +34,7 @@
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
 #include "tests/allocation_counter.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/effect.h"
 
@@ -399,11 +400,12 @@ TEST_F(AssetFolderTest, TheLoadingScreensBrokenPicturesAreSaidOnce) {
         SCOPED_TRACE(prefetch ? "prefetching" : "one asset a frame");
         ReleaseCatalogue();
         if (prefetch) AssetPrefetch::Start(false);
+        ShowState show;
         CLoading* loading = nullptr;
         const std::string err = Stderr([&] {
-            loading = static_cast<CLoading*>(CreateEffect(kLoading, 0, 3.4028235e38f));
+            loading = static_cast<CLoading*>(show.effects.Start(kLoading, 0, 3.4028235e38f, show));
             for (int frame = 0; frame < 100000 && !loading->finished; ++frame) {
-                loading->Update(0.0f);
+                loading->Update(FrameOf(0.0f), show);
                 if (prefetch) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -418,7 +420,6 @@ TEST_F(AssetFolderTest, TheLoadingScreensBrokenPicturesAreSaidOnce) {
         };
         EXPECT_EQ(times("tavorin_t3loader.png"), 1u) << err;
         EXPECT_EQ(times("loading_pip.png"), 1u) << err;
-        delete loading;
     }
     ReleaseCatalogue();
 }

@@ -349,7 +349,7 @@ TEST(Capture, BadOptionsAndOutputsFailWithOneLine) {
     fs::remove_all(dir);
 }
 
-// Picture and sound agree: the frame whose timeline time is t is written at
+// Picture and sound agree: the frame whose show time is t is written at
 // the same moment of the capture as the track's sound at t. The sound the
 // capture wrote is matched against the track itself (decoded here, sample for
 // sample as the mixer writes it) to find where in the track it lies.
@@ -386,7 +386,7 @@ TEST(Capture, EachFrameCarriesTheSoundOfItsOwnTimelineTime) {
         for (size_t i = 0; i < kWindow; ++i) std::memcpy(&left[i], &bytes[44 + 4 * i], 2);
 
         // Where in the track the first written frame's sound starts, searched
-        // a fifth of a second either side of its timeline time.
+        // a fifth of a second either side of its show time.
         const long expected = std::lround(firstTime * kMixRate);
         long best = -1;
         long long bestError = -1;
@@ -407,7 +407,7 @@ TEST(Capture, EachFrameCarriesTheSoundOfItsOwnTimelineTime) {
 
 namespace {
 
-// Frame file by timeline time, from a capture's frames.csv.
+// Frame file by show time, from a capture's frames.csv.
 std::map<std::string, std::string> FramesByTime(const fs::path& out) {
     std::map<std::string, std::string> frames;
     std::ifstream csv(out / "frames.csv");

@@ -11,19 +11,22 @@
 #include "assets/mesh.h"
 #include "assets/resource_ids.h"
 #include "core/camera.h"
-#include "core/frame_timer.h"
 #include "core/tweaks.h"
 #include "effects/cylinders.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 
 using GpuFixture::Image;
 
 namespace {
 
-std::unique_ptr<CCylinderHead> NewRain(float duration) {
-    return std::unique_ptr<CCylinderHead>(dynamic_cast<CCylinderHead*>(CreateEffect(kCylinderHead, 0, duration)));
+// A rain started on `show`, owned by the test.
+std::unique_ptr<CCylinderHead> NewRain(ShowState& show, float duration) {
+    std::unique_ptr<CCylinderHead> rain(dynamic_cast<CCylinderHead*>(CreateEffect(kCylinderHead, 0, duration)));
+    if (rain) rain->Start(show);
+    return rain;
 }
 
 bool InBox(const Vector3& p, float yLow, float yHigh) {
@@ -42,7 +45,8 @@ float Clearance(const CCylinderHead& rain, int i) {
 
 TEST(CylinderHead, StartsAsAFullRainAndRespawnsAtTheTopClearOfTheOthers) {
     // A lifetime that does not run out here: nothing retires the effect.
-    std::unique_ptr<CCylinderHead> rain = NewRain(1000.0f);
+    ShowState show;
+    std::unique_ptr<CCylinderHead> rain = NewRain(show, 1000.0f);
     ASSERT_NE(rain, nullptr);
     for (int i = 0; i < kCylinderCount; ++i) {
         EXPECT_TRUE(InBox(rain->positions[i], -4.0f, 4.0f)) << i;
@@ -51,7 +55,7 @@ TEST(CylinderHead, StartsAsAFullRainAndRespawnsAtTheTopClearOfTheOthers) {
 
     // A cylinder that drops below -4 comes back in the same frame.
     rain->positions[5].y = -3.99f;
-    rain->Update(0.02f);
+    rain->Update(FrameOf(0.02f), show);
     EXPECT_TRUE(InBox(rain->positions[5], 3.0f, 4.0f));
     EXPECT_GE(Clearance(*rain, 5), 1.5f);
 
@@ -62,7 +66,7 @@ TEST(CylinderHead, StartsAsAFullRainAndRespawnsAtTheTopClearOfTheOthers) {
     for (int frame = 0; frame < 1800; ++frame) {
         Vector3 before[kCylinderCount];
         std::copy(rain->positions, rain->positions + kCylinderCount, before);
-        rain->Update(dt);
+        rain->Update(FrameOf(dt), show);
         for (int i = 0; i < kCylinderCount; ++i) {
             const Vector3& p = rain->positions[i];
             if (before[i].y - dt >= -4.0f) {
@@ -79,13 +83,14 @@ TEST(CylinderHead, StartsAsAFullRainAndRespawnsAtTheTopClearOfTheOthers) {
 }
 
 TEST(CylinderHead, ACrowdedTopStillGivesASpotWithoutStallingTheFrame) {
-    std::unique_ptr<CCylinderHead> rain = NewRain(1000.0f);
+    ShowState show;
+    std::unique_ptr<CCylinderHead> rain = NewRain(show, 1000.0f);
     ASSERT_NE(rain, nullptr);
     // A 4 x 4 grid over the respawn slab leaves no point of it 1.5 from all
     // sixteen: the search gives up after its bound and takes the last try.
     for (int i = 0; i < kCylinderCount; ++i)
         rain->positions[i] = Vector3(-1.5f + static_cast<float>(i % 4), 3.5f, -1.5f + static_cast<float>(i / 4));
-    const Vector3 p = rain->PickSpawnPosition(false);
+    const Vector3 p = rain->PickSpawnPosition(show.cylinderRandom, false);
     EXPECT_TRUE(InBox(p, 3.0f, 4.0f));
 }
 
@@ -156,19 +161,19 @@ TEST(CylinderHead, DrawsEachCylinderWhereTheFixedCameraSeesIt) {
     TweakTable::Get() = TweakTable{};
     Camera camera(1280.0f, 720.0f);
     Camera* previous = SetActiveCamera(&camera);
-    FrameTimer::Clock().animationTimeMs = 3456.0;  // any time: the spin follows it
+    const float time = 3.456f;  // any animation time: the spin follows it
 
-    std::unique_ptr<CCylinderHead> rain = NewRain(10.0f);
+    ShowState show;
+    std::unique_ptr<CCylinderHead> rain = NewRain(show, 10.0f);
     ASSERT_NE(rain, nullptr);
-    rain->Update(0.0f);  // places the camera
-    rain->Render();
+    rain->Update(FrameOf(0.0f, 0.0f, time), show);  // places the camera
+    rain->Render(FrameOf(0.0f, 0.0f, time), show);
     Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(PostProcessChain::SceneTarget());
     const Image image = GpuFixture::ReadTarget();  // the scene, cleared to alpha 0
     GraphicsDevice::RestoreRenderTarget(saved);
 
     Mesh* mesh = GetMesh(kMeshCylinder);
     ASSERT_NE(mesh, nullptr);
-    const float time = FrameTimer::GetTime();
     const Matrix viewProjection = camera.GetView() * camera.GetProjection();
     std::vector<uint8_t> inside(static_cast<size_t>(image.width) * image.height, 0);
     int seen = 0;

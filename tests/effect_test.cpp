@@ -8,6 +8,7 @@
 
 #include "effects/fuzz_effect.h"
 #include "effects/spike_effect.h"
+#include "tests/effect_frame.h"
 #include "tests/test_effects.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
@@ -133,13 +134,14 @@ TEST(EffectLifetime, FinishRunsExactlyOnceWhenTheLifetimeRunsOut) {
         {"NaN never finishes", nan, 0.25f, 0},
         {"largest float never runs out", 3.4028235e38f, 1.0f, 0},
     };
+    ShowState show;
     for (const LifetimeCase& c : cases) {
         SCOPED_TRACE(c.name);
         CountingEffect* e = static_cast<CountingEffect*>(CreateEffect(CountingEffect::kClassId, 0, c.duration));
         ASSERT_NE(e, nullptr);
         int finishedAt = 0;
         for (int update = 1; update <= 3; ++update) {
-            e->Update(c.dt);
+            e->Update(FrameOf(c.dt), show);
             if (e->finished && !finishedAt) finishedAt = update;
         }
         EXPECT_EQ(finishedAt, c.finishedInUpdate);
@@ -147,7 +149,7 @@ TEST(EffectLifetime, FinishRunsExactlyOnceWhenTheLifetimeRunsOut) {
         delete e;
     }
     CountingEffect* e = static_cast<CountingEffect*>(CreateEffect(CountingEffect::kClassId, 0, 0.5f));
-    for (int i = 0; i < 3; ++i) e->Update(0.25f);
+    for (int i = 0; i < 3; ++i) e->Update(FrameOf(0.25f), show);
     EXPECT_FLOAT_EQ(e->timeLeft, -0.25f);  // keeps falling after finishing
     delete e;
 }
@@ -156,15 +158,16 @@ TEST(EffectLifetime, EffectMadeOutsideTheFactoryFinishesAtOnce) {
     CountingEffect e;
     EXPECT_EQ(e.classId, -1);
     EXPECT_EQ(e.timeLeft, -1.0f);
-    e.Update(0.0f);
+    ShowState show;
+    e.Update(FrameOf(0.0f), show);
     EXPECT_TRUE(e.finished);
     EXPECT_EQ(e.finishCalls, 1);
 }
 
 TEST(EffectLifetime, BaseFinishRetiresTheEffect) {
-    CEffect* e = CreateEffect(TestEffect::kClassId, 0, 0.1f);
-    ActiveEffectList::Add(e);
-    EXPECT_EQ(ActiveEffectList::Count(), 1);
-    ActiveEffectList::Tick(0.2f);  // runs out, retires, is deleted at the end of the tick
-    EXPECT_EQ(ActiveEffectList::Count(), 0);
+    ShowState show;
+    show.effects.Start(TestEffect::kClassId, 0, 0.1f, show);
+    EXPECT_EQ(show.effects.Count(), 1);
+    show.effects.Tick(FrameOf(0.2f), show);  // runs out, retires, is deleted at the end of the tick
+    EXPECT_EQ(show.effects.Count(), 0);
 }

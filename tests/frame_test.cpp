@@ -9,13 +9,14 @@
 
 #include "app/lumivane.h"
 #include "assets/texture.h"
+#include "core/frame_timer.h"
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
-#include "timeline/show_levels.h"
+#include "timeline/timeline.h"
 
 using GpuFixture::Image;
 
@@ -26,7 +27,7 @@ class PatternEffect : public CEffect {
 public:
     Texture* pattern;
     explicit PatternEffect(Texture* t) : pattern(t) { duration = timeLeft = 100.0f; }
-    void Render() override {
+    void Render(const FrameContext& /*frame*/, const ShowState& /*show*/) const override {
         const Vector2 pos(0, 0), size(1280, 720);
         Renderer2D::DrawTexturedQuad(pattern, &pos, &size, 0xFFFFFFFF);
     }
@@ -64,9 +65,9 @@ TEST(FinalPass, AtScaleZeroTheSceneIsCopiedExactlyBetweenTheBars) {
         ASSERT_NE(app.sceneTarget->texture, nullptr);
         const ViewValues& view = GraphicsDevice::View();
         Texture* pattern = Pattern(static_cast<unsigned>(view.viewWidth), static_cast<unsigned>(view.viewHeight));
-        ActiveEffectList::Add(new PatternEffect(pattern));
+        app.show.effects.Add(new PatternEffect(pattern));
         GraphicsDevice::SetClearColour(0xFF000000);
-        RgbSplitStrength = RgbSplitTarget = 0.0f;
+        app.show.rgbSplitStrength = app.show.rgbSplitTarget = 0.0f;
         app.Frame();
         Image frame = GpuFixture::ReadBackBuffer();
         Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(app.sceneTarget);
@@ -115,9 +116,9 @@ TEST(FinalPass, TheSplitMovesChannelsApart) {
     CLumivane& app = TheLumivane();
     app.Init();
     Texture* pattern = Pattern(320, 180);
-    ActiveEffectList::Add(new PatternEffect(pattern));
+    app.show.effects.Add(new PatternEffect(pattern));
     GraphicsDevice::SetClearColour(0xFF000000);
-    RgbSplitStrength = RgbSplitTarget = 1.0f;
+    app.show.rgbSplitStrength = app.show.rgbSplitTarget = 1.0f;
     app.Frame();
     Image frame = GpuFixture::ReadBackBuffer();
     Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(app.sceneTarget);
@@ -127,7 +128,6 @@ TEST(FinalPass, TheSplitMovesChannelsApart) {
     for (int y = 0; y + 1 < scene.height; ++y)
         for (int x = 0; x + 1 < scene.width; ++x) same += frame.At(x + 1, y + 1) == scene.At(x, y);
     EXPECT_LT(same, scene.width * scene.height / 10);
-    RgbSplitStrength = RgbSplitTarget = 0.0f;
     app.Shutdown();
     pattern->Release();
     delete pattern;
@@ -140,13 +140,13 @@ TEST(FinalPass, BelowTheVisibleStrengthTheSplitGivesWayToThePlainCopy) {
     CLumivane& app = TheLumivane();
     app.Init();
     Texture* pattern = Pattern(1280, 720);
-    ActiveEffectList::Add(new PatternEffect(pattern));
+    app.show.effects.Add(new PatternEffect(pattern));
     GraphicsDevice::SetClearColour(0xFF000000);
-    RgbSplitTarget = 0.0f;
+    app.show.rgbSplitTarget = 0.0f;
     Image frames[2];
     const float strengths[2] = {kVisibleRgbSplit, std::nextafter(kVisibleRgbSplit, 0.0f)};
     for (int i = 0; i < 2; ++i) {
-        RgbSplitStrength = strengths[i];
+        app.show.rgbSplitStrength = strengths[i];
         app.Frame();
         frames[i] = GpuFixture::ReadBackBuffer();
     }
@@ -167,10 +167,66 @@ TEST(FinalPass, BelowTheVisibleStrengthTheSplitGivesWayToThePlainCopy) {
     EXPECT_GT(changed, 0);  // the split is drawn at its threshold
     EXPECT_LE(largest, 16);
     EXPECT_LT(sum / (frames[0].pixels.size() * 3.0), 4.0);
-    RgbSplitStrength = RgbSplitTarget = 0.0f;
     app.Shutdown();
     pattern->Release();
     delete pattern;
+}
+
+namespace {
+
+// Notes the frame context each call sees.
+class ContextEffect : public CEffect {
+public:
+    ContextEffect() { duration = timeLeft = 100.0f; }
+    void Update(const FrameContext& frame, ShowState& show) override {
+        CEffect::Update(frame, show);
+        updated = frame;
+        ++updates;
+    }
+    void Render(const FrameContext& frame, const ShowState& /*show*/) const override {
+        rendered = frame;
+        ++renders;
+    }
+    FrameContext updated;
+    mutable FrameContext rendered;
+    int updates = 0;
+    mutable int renders = 0;
+};
+
+}  // namespace
+
+// Every effect of a frame sees the show time the frame started with (the
+// clock moves on after them), the animation time and step of the frame
+// clock, and the viewer's settings; a frame that is not drawn renders none.
+TEST(ShowFrame, EffectsSeeTheFramesClocksAndSettingsAndOnlyDrawnFramesRender) {
+    ASSERT_TRUE(GpuFixture::Start(64, 36, 1));
+    CLumivane& app = TheLumivane();
+    app.Init();
+    app.show.timeline.nextEntry = kTimelineEntryCount;  // nothing from the script
+    app.show.timeline.showTime = 42.5f;
+    const ViewerSettings saved = app.settings;
+    app.settings.voxelBlur = true;
+    auto* effect = new ContextEffect;
+    app.show.effects.Add(effect);
+
+    app.Frame();
+    EXPECT_EQ(effect->updated.showTime, 42.5f);
+    EXPECT_EQ(effect->updated.animationTime, FrameTimer::GetTime());
+    EXPECT_EQ(effect->updated.step, FrameTimer::GetDeltaTime());
+    EXPECT_TRUE(effect->updated.settings.voxelBlur);
+    EXPECT_FALSE(effect->updated.settings.freeCamera);
+    EXPECT_EQ(effect->rendered.showTime, 42.5f);
+    EXPECT_TRUE(effect->rendered.settings.voxelBlur);
+    EXPECT_EQ(effect->renders, 1);
+
+    const float next = app.show.timeline.showTime;
+    app.FrameWithoutDrawing();
+    EXPECT_EQ(effect->updates, 2);
+    EXPECT_EQ(effect->updated.showTime, next);
+    EXPECT_EQ(effect->renders, 1);
+
+    app.settings = saved;
+    app.Shutdown();
 }
 
 TEST(Present, FadeOverlayCoversTheWholeWindow) {

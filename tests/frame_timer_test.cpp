@@ -20,7 +20,7 @@ struct TestClock {
 
 }  // namespace
 
-TEST(FrameClock, DeltaAndDemoTimeFollowTheCounter) {
+TEST(FrameClock, DeltaAndAnimationTimeFollowTheCounter) {
     TestClock t;
     t.Frame(20);
     EXPECT_FLOAT_EQ(t.clock.deltaTime, 0.02f);

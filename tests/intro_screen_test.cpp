@@ -5,6 +5,7 @@
 #include "assets/texture.h"
 #include "effects/intro_screen.h"
 #include "render/graphics_device.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 
 TEST(IntroScreen, EachInstanceTakesTheNextPictureOfTheCycle) {
@@ -17,28 +18,30 @@ TEST(IntroScreen, EachInstanceTakesTheNextPictureOfTheCycle) {
         unsigned counterAfter;
     };
     const Step steps[] = {{111, 1}, {102, 2}, {127, 0}, {111, 1}};
-    IntroScreenCounter = 0;
+    ShowState show;
     for (const Step& s : steps) {
         CEffect* e = CreateEffect(kIntroScreen, 0, 12.0f);
+        e->Start(show);
         CIntroScreen* screen = dynamic_cast<CIntroScreen*>(e);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->picture, GetTexture(s.resourceId));
         EXPECT_NE(screen->picture, nullptr) << s.resourceId;
-        EXPECT_EQ(IntroScreenCounter, s.counterAfter);
+        EXPECT_EQ(show.introScreenCounter, s.counterAfter);
         delete e;
     }
 
     // What zooms is whatever renders while the counter is 2: in the script,
     // only the logo. Four seconds in, the logo is unfaded and at 0.8x.
-    CEffect* logo = CreateEffect(kIntroScreen, 0, 15.0f);  // counter 1 -> 2
-    ASSERT_EQ(IntroScreenCounter, 2u);
+    CEffect* logo = CreateEffect(kIntroScreen, 0, 15.0f);
+    logo->Start(show);  // counter 1 -> 2
+    ASSERT_EQ(show.introScreenCounter, 2u);
     logo->timeLeft = 11.0f;
     GraphicsDevice::Clear(0xFF000000);
-    logo->Render();
+    logo->Render(FrameOf(0.0f), show);
     const GpuFixture::Image zoomed = GpuFixture::ReadBackBuffer();
-    IntroScreenCounter = 1;
+    show.introScreenCounter = 1;
     GraphicsDevice::Clear(0xFF000000);
-    logo->Render();
+    logo->Render(FrameOf(0.0f), show);
     const GpuFixture::Image still = GpuFixture::ReadBackBuffer();
     EXPECT_NE(zoomed.pixels, still.pixels);
     // Unzoomed, picture texel (x, y) lands on pixel (x + 1, y + 1).
@@ -47,7 +50,6 @@ TEST(IntroScreen, EachInstanceTakesTheNextPictureOfTheCycle) {
     EXPECT_EQ(still.At(641, 361) & 0xFFFFFF, texels[360 * picture->width + 640] & 0xFFFFFF);
     picture->Unlock();
     delete logo;
-    IntroScreenCounter = 0;
 }
 
 TEST(IntroScreen, FadesInOverFourSecondsAndOutOverTheLastFour) {

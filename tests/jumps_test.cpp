@@ -51,12 +51,12 @@ protected:
 
 // What a jump must land on: the drawn frame and the state behind it.
 struct Landing {
-    float demoTime, frameClock, songMs, split;
+    float showTime, frameClock, songMs, split;
     int nextEntry, effects, headPath, handPath, overlay;
     unsigned intro;
     int textPos, camCurrent, camNext, cueIndex;
     float scrollX, gridFlash;
-    uint32_t scrollerRandom;
+    uint32_t scrollerRandom, laserRandom, voxelRandom, cylinderRandom;
     std::vector<uint32_t> pixels;
 };
 
@@ -64,17 +64,19 @@ struct Landing {
 Landing Land() {
     CLumivane& app = TheLumivane();
     ::Jumps::StepFrame(app, true);
-    const MetaWriterState& scroller = GetMetaWriterState();
-    return Landing{app.timeline.demoTime, FrameTimer::GetTime(),  static_cast<float>(Music::GetTime(app.song)),
-                   RgbSplitStrength,      app.timeline.nextEntry, ActiveEffectList::Count(),
-                   HeadPathCounter,       HandPathCounter,        OverlayCounter,
-                   IntroScreenCounter,    scroller.textPos,       scroller.camCurrent,
-                   scroller.camNext,      scroller.cueIndex,      scroller.scrollX,
-                   scroller.gridFlash,    scroller.random.state,  GpuFixture::ReadBackBuffer().pixels};
+    const ShowState& show = app.show;
+    const MetaWriterState& scroller = show.scroller;
+    return Landing{show.timeline.showTime,  FrameTimer::GetTime(),     static_cast<float>(Music::GetTime(app.song)),
+                   show.rgbSplitStrength,   show.timeline.nextEntry,   show.effects.Count(),
+                   show.headPathCounter,    show.handPathCounter,      show.overlayCounter,
+                   show.introScreenCounter, scroller.textPos,          scroller.camCurrent,
+                   scroller.camNext,        scroller.cueIndex,         scroller.scrollX,
+                   scroller.gridFlash,      scroller.random.state,     show.laserRandom.state,
+                   show.voxelRandom.state,  show.cylinderRandom.state, GpuFixture::ReadBackBuffer().pixels};
 }
 
 void ExpectSame(const Landing& a, const Landing& b) {
-    EXPECT_EQ(a.demoTime, b.demoTime);
+    EXPECT_EQ(a.showTime, b.showTime);
     EXPECT_EQ(a.frameClock, b.frameClock);
     EXPECT_EQ(a.songMs, b.songMs);
     EXPECT_EQ(a.split, b.split);
@@ -91,6 +93,9 @@ void ExpectSame(const Landing& a, const Landing& b) {
     EXPECT_EQ(a.scrollX, b.scrollX);
     EXPECT_EQ(a.gridFlash, b.gridFlash);
     EXPECT_EQ(a.scrollerRandom, b.scrollerRandom);
+    EXPECT_EQ(a.laserRandom, b.laserRandom);
+    EXPECT_EQ(a.voxelRandom, b.voxelRandom);
+    EXPECT_EQ(a.cylinderRandom, b.cylinderRandom);
     EXPECT_TRUE(a.pixels == b.pixels) << "the drawn frames differ";
 }
 
@@ -107,7 +112,7 @@ TEST_F(JumpsInShow, AJumpBackThenForwardLandsWhereARunWithoutJumpsIs) {
     for (float t : targets) {
         JumpTo(t);
         straight.push_back(Land());
-        ASSERT_GE(straight.back().demoTime, t);
+        ASSERT_GE(straight.back().showTime, t);
     }
     JumpTo(0.0f);
     for (size_t i = 0; i < std::size(targets); ++i) {
@@ -130,15 +135,15 @@ TEST_F(JumpsInShow, AJumpsFramesDrawNothingAndAllocateNothing) {
     Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(app.sceneTarget);
     GraphicsDevice::Clear(marker);
     GraphicsDevice::RestoreRenderTarget(saved);
-    const int nextEntry = app.timeline.nextEntry;
+    const int nextEntry = app.show.timeline.nextEntry;
 
     ::Jumps::Start(app, 150.0f);
     AllocationCounter::Start();
     const bool arrived = ::Jumps::Continue(app, 1e9);
     EXPECT_EQ(AllocationCounter::Stop(), 0);
     ASSERT_TRUE(arrived);
-    EXPECT_GE(app.timeline.demoTime, 150.0f);
-    EXPECT_EQ(app.timeline.nextEntry, nextEntry);
+    EXPECT_GE(app.show.timeline.showTime, 150.0f);
+    EXPECT_EQ(app.show.timeline.nextEntry, nextEntry);
 
     const auto untouched = [&](const GpuFixture::Image& image) {
         for (uint32_t p : image.pixels)
@@ -156,8 +161,8 @@ TEST_F(JumpsInShow, AJumpsFramesDrawNothingAndAllocateNothing) {
 TEST_F(JumpsInShow, PageDownPageUpAndHomeMoveTheTarget) {
     CLumivane& app = TheLumivane();
     const struct {
-        float demoTime;
-        bool underWay;  // a jump to demoTime + 30 has started
+        float showTime;
+        bool underWay;  // a jump to showTime + 30 has started
         int key;
         float target;
         bool rewound;
@@ -171,17 +176,17 @@ TEST_F(JumpsInShow, PageDownPageUpAndHomeMoveTheTarget) {
         {220.0f, false, kKeyPageDown, Timeline::EndTime(), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.demoTime << " key " << c.key);
+        SCOPED_TRACE(testing::Message() << c.showTime << " key " << c.key);
         app.Rewind();
-        app.timeline.demoTime = c.demoTime;
-        app.timeline.nextEntry = 5;  // anything but a rewound script
-        if (c.underWay) ::Jumps::Start(app, c.demoTime + 30.0f);
+        app.show.timeline.showTime = c.showTime;
+        app.show.timeline.nextEntry = 5;  // anything but a rewound script
+        if (c.underWay) ::Jumps::Start(app, c.showTime + 30.0f);
         InputState::Get().wentDown[c.key] = 1;
         ::Jumps::HandleKeys(app);
         InputState::Snapshot();
         EXPECT_TRUE(::Jumps::Active());
         EXPECT_EQ(::Jumps::Target(), c.target);
-        EXPECT_EQ(app.timeline.nextEntry == 0, c.rewound);
+        EXPECT_EQ(app.show.timeline.nextEntry == 0, c.rewound);
         // Over: a jump to 0 arrives at once.
         ::Jumps::Start(app, 0.0f);
         ASSERT_TRUE(::Jumps::Continue(app, 1e9));

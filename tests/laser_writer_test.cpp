@@ -15,6 +15,7 @@
 #include "effects/bitmap_font.h"
 #include "effects/laser_writer.h"
 #include "render/graphics_device.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 
@@ -23,7 +24,7 @@ using GpuFixture::Image;
 
 namespace {
 
-void ReadFrom(const std::string& bytes) { ReadLaserText(bytes.data(), bytes.size()); }
+LaserText ReadFrom(const std::string& bytes) { return ReadLaserText(bytes.data(), bytes.size()); }
 
 // Runs a test body inside a folder of its own holding this laser.txt.
 class LaserFolder {
@@ -67,11 +68,10 @@ TEST(LaserText, FourLinesOfAtMost63BytesWithCrLfAsOneLineFeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::memset(LaserText, 'x', sizeof LaserText);  // what an earlier read left
-        ReadFrom(c.bytes);
+        const LaserText text = ReadFrom(c.bytes);
         for (int i = 0; i < kLaserLines; ++i) {
-            EXPECT_STREQ(LaserText[i], c.lines[i]) << "line " << i;
-            EXPECT_EQ(LaserText[i][kLaserLineLength - 1], '\0');
+            EXPECT_STREQ(text.lines[i], c.lines[i]) << "line " << i;
+            EXPECT_EQ(text.lines[i][kLaserLineLength - 1], '\0');
         }
     }
 }
@@ -87,11 +87,10 @@ TEST(LaserText, AFileThatCannotBeReadGivesFourEmptyLinesAndOneMessage) {
     std::ofstream(dir / "huge") << std::string(kMaxLaserFileBytes + 1, 'A');
     for (const char* name : {"missing", "a_directory", "zero_link", "fifo", "huge"}) {
         SCOPED_TRACE(name);
-        std::memset(LaserText, 'x', sizeof LaserText);
         testing::internal::CaptureStderr();
-        ReadLaserText((dir / name).c_str());
+        const LaserText text = ReadLaserText((dir / name).c_str());
         std::string err = testing::internal::GetCapturedStderr();
-        for (int i = 0; i < kLaserLines; ++i) EXPECT_STREQ(LaserText[i], "");
+        for (int i = 0; i < kLaserLines; ++i) EXPECT_STREQ(text.lines[i], "");
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(name), std::string::npos) << err;
     }
@@ -102,19 +101,20 @@ TEST(LaserWriter, SweepsALineIn5p12SecondsThenHoldsItForTwo) {
     ASSERT_TRUE(GpuFixture::Start(320, 180, 1));
     CLaserWriter* laser = NewLaser(29.0f);
     ASSERT_NE(laser, nullptr);
+    ShowState show;
     int updates = 0;
-    while (laser->laserX < 1280.0f && updates < 1000) laser->Update(0.01f), ++updates;
+    while (laser->laserX < 1280.0f && updates < 1000) laser->Update(FrameOf(0.01f), show), ++updates;
     EXPECT_EQ(updates, 512);  // 250 units a second over 1280
     EXPECT_EQ(laser->holdTime, 0.0f);
 
     // Eight quarter seconds reach 2.0 exactly, which still holds; the next
     // update passes it and starts the second line, keeping the overshoot.
     for (int i = 1; i <= 8; ++i) {
-        laser->Update(0.25f);
+        laser->Update(FrameOf(0.25f), show);
         EXPECT_EQ(laser->holdTime, 0.25f * i);
         EXPECT_EQ(laser->lineIndex, 0);
     }
-    laser->Update(0.25f);
+    laser->Update(FrameOf(0.25f), show);
     EXPECT_EQ(laser->lineIndex, 1);
     EXPECT_EQ(laser->holdTime, 0.0f);
     EXPECT_EQ(laser->laserX, 0.0f);
@@ -132,15 +132,16 @@ TEST(LaserWriter, SweepsALineIn5p12SecondsThenHoldsItForTwo) {
 TEST(LaserWriter, RemovesItselfAfterTheFourthLine) {
     ASSERT_TRUE(GpuFixture::Start(320, 180, 1));
     // A lifetime that never runs out here: only the writer itself can end it.
+    ShowState show;
     CLaserWriter* laser = NewLaser(100.0f);
     ASSERT_NE(laser, nullptr);
-    ActiveEffectList::Add(laser);
+    show.effects.Add(laser);
     int ticks = 0, lastLine = 0;
     bool linesInOrder = true;
-    while (ActiveEffectList::Count() > 0 && ticks < 400) {
-        ActiveEffectList::Tick(0.1f);
+    while (show.effects.Count() > 0 && ticks < 400) {
+        show.effects.Tick(FrameOf(0.1f), show);
         ++ticks;
-        if (ActiveEffectList::Count() == 0) break;
+        if (show.effects.Count() == 0) break;
         linesInOrder = linesInOrder && (laser->lineIndex == lastLine || laser->lineIndex == lastLine + 1);
         lastLine = laser->lineIndex;
     }
@@ -149,7 +150,6 @@ TEST(LaserWriter, RemovesItselfAfterTheFourthLine) {
     // Four lines of 5.12 s sweep and a little over 2 s hold each.
     EXPECT_GE(ticks * 0.1f, 4 * 7.12f);
     EXPECT_LE(ticks * 0.1f, 4 * 7.12f + 4 * 0.2f);
-    ActiveEffectList::Clear();
 }
 
 TEST(LaserWriter, DrawsTheLineCentredWithTheBeamOverItAndPercentSignsAsCharacters) {
@@ -162,14 +162,16 @@ TEST(LaserWriter, DrawsTheLineCentredWithTheBeamOverItAndPercentSignsAsCharacter
     ASSERT_NE(laser, nullptr);
     ASSERT_NE(laser->font, nullptr);
     ASSERT_NE(laser->textTarget, nullptr);
-    EXPECT_STREQ(LaserText[0], "5%d5");
+    EXPECT_STREQ(laser->text.lines[0], "5%d5");
     const float w5 = laser->font->widths['5'];
     ASSERT_GT(w5, 0.0f);
 
-    // Mid-sweep: the beam is at its brightest.
+    // Mid-sweep: the beam is at its brightest, flickering as an update left it.
+    ShowState show;
+    laser->Update(FrameOf(0.0f), show);
     laser->laserX = 640.0f;
     GraphicsDevice::Clear(0xFF000000);
-    laser->Render();
+    laser->Render(FrameOf(0.0f), show);
     Image frame = GpuFixture::ReadBackBuffer();
     Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(laser->textTarget);
     Image text = GpuFixture::ReadTarget();
@@ -202,7 +204,7 @@ TEST(LaserWriter, DrawsTheLineCentredWithTheBeamOverItAndPercentSignsAsCharacter
     laser->laserX = 1280.0f;
     laser->holdTime = 1.0f;
     GraphicsDevice::Clear(0xFF000000);
-    laser->Render();
+    laser->Render(FrameOf(0.0f), show);
     frame = GpuFixture::ReadBackBuffer();
     EXPECT_EQ(frame.At(640, 100) & 0xFFFFFF, 0u);
     int brightest = 0;

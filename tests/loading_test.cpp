@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "render/graphics_device.h"
 #include "tests/app_frames.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 
@@ -38,8 +39,8 @@ protected:
         FrameTimer::Start();
     }
     void TearDown() override {
-        ActiveEffectList::Clear();
         CLumivane& app = TheLumivane();
+        app.show.effects.Clear(app.show);
         Music::Free(app.song);
         app.song = nullptr;
         Music::Shutdown();
@@ -55,13 +56,13 @@ uint32_t PipCentre(const Image& image, int i) { return image.At(504 + 30 * i + 1
 TEST_F(LoadingTest, LoadsOneAssetPerFrameFadesOutAndStartsTheMusic) {
     ReleaseCatalogue();  // from its first asset, whatever ran before in this process
     GraphicsDevice::SetFade(99);
-    CEffect* effect = CreateEffect(kLoading, 0, 3.4028235e38f);
+    ShowState& show = TheLumivane().show;
+    CEffect* effect = show.effects.Start(kLoading, 0, 3.4028235e38f, show);
     CLoading* loading = dynamic_cast<CLoading*>(effect);
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(GraphicsDevice::GetFade(), 0);
     ASSERT_NE(loading->background, nullptr);
     ASSERT_NE(loading->pip, nullptr);
-    ActiveEffectList::Add(effect);
 
     float expected = 0.0f;
     for (int k = 1; k <= kCatalogueSize + 1; ++k) {
@@ -69,7 +70,7 @@ TEST_F(LoadingTest, LoadsOneAssetPerFrameFadesOutAndStartsTheMusic) {
         // However long the frame and the load took, the next delta starts
         // after the load: the clock was restarted at this reading.
         s_counter += 5000;
-        ActiveEffectList::Tick(0.016f);
+        show.effects.Tick(FrameOf(0.016f), show);
         EXPECT_EQ(FrameTimer::Clock().lastCounter, s_counter);
         expected = k <= kCatalogueSize ? std::min(expected + 0.028571429f, 1.0f) : 1.0f;
         EXPECT_EQ(loading->progress, expected);
@@ -81,7 +82,7 @@ TEST_F(LoadingTest, LoadsOneAssetPerFrameFadesOutAndStartsTheMusic) {
             // 6 pips: the first six boxes of the loader are lit, the rest as drawn.
             Image lit = GpuFixture::ReadBackBuffer();
             loading->progress = 0.0f;
-            loading->Render();
+            loading->Render(FrameOf(0.0f), show);
             Image unlit = GpuFixture::ReadBackBuffer();
             loading->progress = expected;
             for (int i = 0; i < 12; ++i) EXPECT_EQ(PipCentre(lit, i) != PipCentre(unlit, i), i < 6) << i;
@@ -98,17 +99,17 @@ TEST_F(LoadingTest, LoadsOneAssetPerFrameFadesOutAndStartsTheMusic) {
     const Step steps[] = {{0.75f, 63}, {0.5f, 127}, {0.25f, 191}, {0.0f, 255}};
     for (const Step& s : steps) {
         s_counter += 250;
-        ActiveEffectList::Tick(0.25f);
+        show.effects.Tick(FrameOf(0.25f), show);
         EXPECT_EQ(loading->fade, s.fadeLeft);
         EXPECT_EQ(GraphicsDevice::GetFade(), s.overlay);
-        EXPECT_EQ(ActiveEffectList::Count(), 1);
+        EXPECT_EQ(show.effects.Count(), 1);
     }
     EXPECT_EQ(FrameTimer::Clock().lastCounter, restarted);
     // Below 0 it retires itself (the frame then starts the music); that
     // frame is drawn fully black, not wrapped round to a faint overlay.
-    ActiveEffectList::Tick(0.01f);
+    show.effects.Tick(FrameOf(0.01f), show);
     EXPECT_EQ(GraphicsDevice::GetFade(), 255);
-    EXPECT_EQ(ActiveEffectList::Count(), 0);
+    EXPECT_EQ(show.effects.Count(), 0);
 }
 
 TEST(LoadingFade, TheOverlayNeverWraps) {
@@ -122,13 +123,13 @@ TEST(LoadingFade, TheOverlayNeverWraps) {
 TEST_F(LoadingTest, ClearedAwayAtShutdownItStartsNoMusic) {
     CLumivane& app = TheLumivane();
     app.Init();
-    app.timeline = TimelineState{};
-    for (int i = 0; i < 10 && !ActiveEffectList::IsClassActive(kLoading); ++i) {
+    app.show.timeline = TimelineState{};
+    for (int i = 0; i < 10 && !app.show.effects.IsClassActive(kLoading); ++i) {
         s_counter += 33;
         FrameTimer::Update();
         app.Frame();  // the loading screen starts once the clock is past 0
     }
-    ASSERT_TRUE(ActiveEffectList::IsClassActive(kLoading));
+    ASSERT_TRUE(app.show.effects.IsClassActive(kLoading));
     app.Shutdown();
     EXPECT_EQ(app.song, nullptr);
 }
@@ -139,7 +140,7 @@ TEST_F(LoadingTest, ARestartFadesTheLoadingScreenInSilenceThenPlaysOneSongFromIt
     ASSERT_TRUE(GpuFixture::Start(320, 180, 1));
     CLumivane& app = TheLumivane();
     app.Init();
-    app.timeline = TimelineState{};
+    app.show.timeline = TimelineState{};
     AppFrames frames30;
     auto frame = [&] { frames30.Step(); };
     auto silent = [&] { return frames30.Silent(); };
@@ -149,41 +150,41 @@ TEST_F(LoadingTest, ARestartFadesTheLoadingScreenInSilenceThenPlaysOneSongFromIt
     ASSERT_NE(app.song, nullptr) << "the first loading screen never ended";
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_FALSE(silent());
-    EXPECT_NEAR(app.timeline.demoTime, 1.0f, 0.001f);  // the music's position: 30 frames
+    EXPECT_NEAR(app.show.timeline.showTime, 1.0f, 0.001f);  // the music's position: 30 frames
 
     InputState::Get().keys['R'] = 1;
     frame();
     InputState::Get().keys['R'] = 0;
     EXPECT_EQ(app.song, nullptr);
-    EXPECT_LT(app.timeline.demoTime, 0.04f);
+    EXPECT_LT(app.show.timeline.showTime, 0.04f);
 
     // The loading screen runs again (everything is loaded: it only fades),
     // with no music under it and the clock never going back until the music
     // starts and the timeline takes its position.
     bool loadingSeen = false;
-    float last = app.timeline.demoTime;
+    float last = app.show.timeline.showTime;
     frames = 0;
     while (!app.song && frames < 100) {
         frame();
         ++frames;
-        loadingSeen = loadingSeen || ActiveEffectList::IsClassActive(kLoading);
+        loadingSeen = loadingSeen || app.show.effects.IsClassActive(kLoading);
         if (!app.song) {
             EXPECT_TRUE(silent()) << frames;
-            EXPECT_GE(app.timeline.demoTime, last);
+            EXPECT_GE(app.show.timeline.showTime, last);
         }
-        last = app.timeline.demoTime;
+        last = app.show.timeline.showTime;
     }
     EXPECT_TRUE(loadingSeen);
     ASSERT_NE(app.song, nullptr);
-    EXPECT_EQ(app.timeline.demoTime, 0.0f);
+    EXPECT_EQ(app.show.timeline.showTime, 0.0f);
     EXPECT_GE(frames, 30);  // its one-second fade
 
     // One song, from its start, driving the clock forward from 0 (not back
     // by the old song's position).
     for (int i = 0; i < 15; ++i) {
         frame();
-        EXPECT_GT(app.timeline.demoTime, last);
-        last = app.timeline.demoTime;
+        EXPECT_GT(app.show.timeline.showTime, last);
+        last = app.show.timeline.showTime;
     }
     EXPECT_FALSE(silent());
     EXPECT_NEAR(Music::GetTime(app.song), 500, 1);

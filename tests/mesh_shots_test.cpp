@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 #include "timeline/timeline.h"
@@ -33,27 +34,30 @@ protected:
         InputState::Get() = InputState{};
         camera = new Camera(1280.0f, 720.0f);
         previousCamera = SetActiveCamera(camera);
-        HeadPathCounter = -1;
-        HandPathCounter = -1;
-        OverlayCounter = 119;
-        HeadFreeCamera = false;
     }
     void TearDown() override {
-        ActiveEffectList::Clear();
+        show.effects.Clear(show);
         SetActiveCamera(previousCamera);
         TweakTable::Get() = TweakTable{};  // it points into the camera
         delete camera;
         InputState::Get() = InputState{};
-        HeadFreeCamera = false;
     }
 
     // A new shot in the active list, so that its end can retire it.
     CBaseMesh* NewShot(int classId, float duration) {
-        CEffect* effect = CreateEffect(classId, 0, duration);
-        ActiveEffectList::Add(effect);
-        return dynamic_cast<CBaseMesh*>(effect);
+        return dynamic_cast<CBaseMesh*>(show.effects.Start(classId, 0, duration, show));
+    }
+    // One frame's update of a shot, with the viewer's settings as they are.
+    void Update(CBaseMesh* shot, float step) { shot->Update(FrameOf(step, 0.0f, 0.0f, settings), show); }
+    // C goes down in this frame, read as the frame reads the viewer's keys.
+    void PressC() {
+        InputState::Snapshot();  // C was up in the frame before
+        InputState::Get().keys['C'] = 1;
+        ReadViewerKeys(show.effects, &settings);
     }
 
+    ShowState show;  // as the program starts it
+    ViewerSettings settings;
     Camera* camera = nullptr;
     Camera* previousCamera = nullptr;
 };
@@ -67,13 +71,6 @@ void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
 int MoveIndex(const CBaseMesh* shot) {
     const CameraMove* table = shot->classId == kHeadMesh ? kHeadCameraMoves : kHandCameraMoves;
     return static_cast<int>(shot->cameraPath - table);
-}
-
-// C goes down in this frame, read as the frame reads the viewer's keys.
-void PressC() {
-    InputState::Snapshot();  // C was up in the frame before
-    InputState::Get().keys['C'] = 1;
-    ReadViewerKeys();
 }
 
 }  // namespace
@@ -110,7 +107,7 @@ TEST_F(MeshShotTest, MovesAndOverlaysCycleInScriptOrderAndCarryOnAfterARestart) 
             ++shot;
         }
         EXPECT_EQ(shot, 8);
-        Timeline::Restart(state, nullptr);
+        Timeline::Restart(state, show.effects, show, nullptr);
     }
 }
 
@@ -142,7 +139,7 @@ TEST_F(MeshShotTest, TheCameraGlidesFromTheMovesStartToItsEnd) {
     ASSERT_NE(head, nullptr);
     const CameraMove& move = kHeadCameraMoves[0];
     for (const Frame& f : frames) {
-        head->Update(f.dt);
+        Update(head, f.dt);
         EXPECT_FLOAT_EQ(head->progress, f.progress);
         if (f.progress == 0.0f) {
             ExpectNear(camera->GetPosition(), move.startEye, "first frame");
@@ -173,30 +170,30 @@ TEST_F(MeshShotTest, CutsInAndOutThroughAQuarterSecondFade) {
     // The shot hands its level to the fade overlay every frame.
     CBaseMesh* hand = NewShot(kHandMesh, 2.0f);
     ASSERT_NE(hand, nullptr);
-    hand->Update(0.0f);
+    Update(hand, 0.0f);
     EXPECT_EQ(GraphicsDevice::GetFade(), 255);
-    hand->Update(0.25f);
+    Update(hand, 0.25f);
     EXPECT_EQ(GraphicsDevice::GetFade(), 0);
 }
 
 TEST_F(MeshShotTest, TheFreeCameraHoldsTheMoveAndTurnWhileTheFadeFollowsTheShot) {
     CBaseMesh* head = NewShot(kHeadMesh, 2.0f);
     ASSERT_NE(head, nullptr);
-    head->Update(0.5f);
+    Update(head, 0.5f);
     ASSERT_FLOAT_EQ(head->progress, 0.25f);
     const Vector3 heldEye = camera->GetPosition();
 
     // C: the camera is flown (no keys held, so it stays put) and the move
     // and the model's turn stop where they were.
     PressC();
-    head->Update(0.5f);
-    EXPECT_TRUE(HeadFreeCamera);
+    Update(head, 0.5f);
+    EXPECT_TRUE(settings.freeCamera);
     EXPECT_FLOAT_EQ(head->progress, 0.25f);
     ExpectNear(camera->GetPosition(), heldEye, "flown, not moved along");
     InputState::Snapshot();  // C is still held: no second toggle
-    ReadViewerKeys();
-    head->Update(0.9f);  // 0.1 s left
-    EXPECT_TRUE(HeadFreeCamera);
+    ReadViewerKeys(show.effects, &settings);
+    Update(head, 0.9f);  // 0.1 s left
+    EXPECT_TRUE(settings.freeCamera);
     EXPECT_FLOAT_EQ(head->progress, 0.25f);
     EXPECT_EQ(GraphicsDevice::GetFade(), MeshShotFade(head->timeLeft, 2.0f));
     EXPECT_GT(GraphicsDevice::GetFade(), 0);
@@ -204,15 +201,15 @@ TEST_F(MeshShotTest, TheFreeCameraHoldsTheMoveAndTurnWhileTheFadeFollowsTheShot)
     // C again: the move picks up where the shot's time has got to.
     InputState::Get().keys['C'] = 0;
     PressC();
-    head->Update(0.0f);
-    EXPECT_FALSE(HeadFreeCamera);
+    Update(head, 0.0f);
+    EXPECT_FALSE(settings.freeCamera);
     EXPECT_NEAR(head->progress, 0.95f, 1e-5f);
 
     // With no head or hand shot running, C does nothing.
-    ActiveEffectList::Clear();
+    show.effects.Clear(show);
     InputState::Get().keys['C'] = 0;
     PressC();
-    EXPECT_FALSE(HeadFreeCamera);
+    EXPECT_FALSE(settings.freeCamera);
 }
 
 namespace {
@@ -265,12 +262,12 @@ TEST_F(MeshShotTest, AFrameShowsTheModelWhereTheCameraLooksWithItsSecondSubsetIn
     const Case cases[] = {{kHeadMesh, 1}, {kHandMesh, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId == kHeadMesh ? "head" : "hand");
-        HeadPathCounter = HandPathCounter = c.move - 1;
+        show.headPathCounter = show.handPathCounter = c.move - 1;
         CBaseMesh* shot = NewShot(c.classId, 2.0f);
         ASSERT_NE(shot, nullptr);
         shot->timeLeft = 1e-6f;  // the move's last frame, still running
-        shot->Update(0.0f);
-        shot->Render();
+        Update(shot, 0.0f);
+        shot->Render(FrameOf(0.0f), show);
 
         Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(PostProcessChain::SceneTarget());
         const Image image = GpuFixture::ReadTarget();

@@ -21,6 +21,7 @@
 #include "assets/texture.h"
 #include "effects/loading.h"
 #include "platform/gpu.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "tests/x_fixtures.h"
 #include "timeline/active_effects.h"
@@ -38,9 +39,10 @@ std::vector<uint32_t> Texels(Texture* t) {
 // until it has loaded everything; the asset counts of the frames that loaded one.
 std::vector<int> RunLoadingScreen(CLoading* loading, int maxFrames) {
     std::vector<int> loadedPerFrame;
+    ShowState show;
     for (int frame = 0; frame < maxFrames && !loading->finished; ++frame) {
         const float before = loading->progress;
-        loading->Update(0.0f);
+        loading->Update(FrameOf(0.0f), show);
         loadedPerFrame.push_back(loading->progress != before);
         if (!loading->finished && loading->progress == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));  // as a frame would take its time

@@ -56,7 +56,7 @@ TEST(RestartSoak, AHundredRestartsLeaveTheHeapWhereItWas) {
     Music::Init(true);  // the mixer moves only when the frames pull it
     CLumivane& app = TheLumivane();
     app.Init();
-    app.timeline = TimelineState{};
+    app.show.timeline = TimelineState{};
     AppFrames frames30;
     auto frame = [&] { frames30.Step(); };
     // One cycle: R, then the loading screen, the music, and the show up to
@@ -66,12 +66,12 @@ TEST(RestartSoak, AHundredRestartsLeaveTheHeapWhereItWas) {
         frame();
         InputState::Get().keys['R'] = 0;
         int frames = 0;
-        while ((!app.song || app.timeline.demoTime < 2.2f) && frames < 400) frame(), ++frames;
+        while ((!app.song || app.show.timeline.showTime < 2.2f) && frames < 400) frame(), ++frames;
         return app.song && frames < 400;
     };
 
     int frames = 0;
-    while ((!app.song || app.timeline.demoTime < 2.2f) && frames < 600) frame(), ++frames;
+    while ((!app.song || app.show.timeline.showTime < 2.2f) && frames < 600) frame(), ++frames;
     ASSERT_NE(app.song, nullptr) << "the first loading screen never ended";
     // The first restarts settle what is made once and kept (caches of the
     // driver, the song's first decoder buffers).
@@ -101,7 +101,7 @@ TEST(RestartSoak, AHundredRestartsLeaveTheHeapWhereItWas) {
         before, after, growth, residentAfter - residentBefore);
     RecordProperty("heap_growth_bytes", static_cast<int>(growth));
     EXPECT_LT(growth, 1 << 20);
-    EXPECT_TRUE(ActiveEffectList::IsClassActive(kIntroScreen));
+    EXPECT_TRUE(app.show.effects.IsClassActive(kIntroScreen));
 
     app.Shutdown();
     Music::Shutdown();

@@ -39,7 +39,7 @@ protected:
     ShowFolder folder;
 };
 
-CMetaWriter* ActiveScroller() { return static_cast<CMetaWriter*>(ActiveEffectList::FindClass(kMetaWriter)); }
+CMetaWriter* ActiveScroller() { return static_cast<CMetaWriter*>(TheLumivane().show.effects.FindClass(kMetaWriter)); }
 
 }  // namespace
 
@@ -57,8 +57,8 @@ TEST_F(ScrollerInShow, TheCameraCutsOnExactlyTheCuesThatAreMarkedAsCutting) {
     std::vector<float> cuts;
     const CMetaWriter* before = nullptr;
     bool wasRising = false;
-    while (Timeline::DemoTime() < ShowTimes::kVoxelStart + 1.0f) {
-        const float frameTime = Timeline::DemoTime();  // the effects see this; the clock moves on after them
+    while (app.show.timeline.showTime < ShowTimes::kVoxelStart + 1.0f) {
+        const float frameTime = app.show.timeline.showTime;  // the effects see this; the clock moves on after them
         ::Jumps::StepFrame(app, false);
         const CMetaWriter* now = ActiveScroller();
         if (now && now->blinkRising && !(now == before && wasRising)) cuts.push_back(frameTime);

@@ -19,6 +19,7 @@
 #include "platform/gpu.h"
 #include "render/graphics_device.h"
 #include "tests/allocation_counter.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 #include "timeline/show_times.h"
@@ -41,7 +42,7 @@ std::string Read(const std::string& bytes, std::string* err = nullptr) {
 }
 
 // A folder of its own holding this scroller.txt (or none), made the working
-// directory, with the shared state forgotten so the next meta writer reads it.
+// directory: the first meta writer of a fresh show state reads it.
 class ScrollerFolder {
 public:
     explicit ScrollerFolder(const std::string* text) {
@@ -51,7 +52,6 @@ public:
         if (text) std::ofstream(dir_ / "scroller.txt", std::ios::binary) << *text;
         old_ = fs::current_path();
         fs::current_path(dir_);
-        ResetMetaWriterState();
     }
     ~ScrollerFolder() {
         fs::current_path(old_);
@@ -69,16 +69,17 @@ bool StartShow() {
     return GetTexture(kTexMetaFont) != nullptr;
 }
 
-CMetaWriter* NewMetaWriter(float duration) {
-    return dynamic_cast<CMetaWriter*>(CreateEffect(kMetaWriter, 0, duration));
+// A meta writer started on `show`, owned by the test.
+CMetaWriter* NewMetaWriter(ShowState& show, float duration) {
+    auto* writer = dynamic_cast<CMetaWriter*>(CreateEffect(kMetaWriter, 0, duration));
+    if (writer) writer->Start(show);
+    return writer;
 }
 
-// The timeline's clock at `time`, as the show's frame sets it before the effects update.
-void SetDemoTime(float time) {
-    TimelineState clock;
-    clock.demoTime = time;
-    clock.nextEntry = kTimelineEntryCount;  // nothing to start
-    Timeline::Step(clock);
+// As the running list does when an effect leaves.
+void EndAndDelete(CEffect* effect, ShowState& show) {
+    effect->End(show);
+    delete effect;
 }
 
 }  // namespace
@@ -146,16 +147,17 @@ TEST(MetaWriter, FadesOverTheFirstAndLastQuarterSecond) {
 TEST(MetaWriter, HelloShowsELLOHE) {
     ASSERT_TRUE(StartShow());
     const std::string file = "HELLO\n";
+    ShowState show;
+    float showTime = 0.0f;
     ScrollerFolder folder(&file);
-    CMetaWriter* writer = NewMetaWriter(100.0f);
+    CMetaWriter* writer = NewMetaWriter(show, 100.0f);
     ASSERT_NE(writer, nullptr);
-    MetaWriterState& state = GetMetaWriterState();
+    MetaWriterState& state = show.scroller;
     EXPECT_EQ(std::string(state.text, state.textLength), "HELLO");
-    SetDemoTime(0.0f);
     std::string shown;
     int last = -1;
     for (int frame = 0; frame < 2000 && shown.size() < 6; ++frame) {
-        writer->Update(1.0f / 30.0f);
+        writer->Update(FrameOf(1.0f / 30.0f, showTime), show);
         if (state.textPos != last) shown += state.text[last = state.textPos];
         // The live letter's progress stays within 0..2.
         EXPECT_GE(state.scrollX, -state.letterWidth);
@@ -164,7 +166,7 @@ TEST(MetaWriter, HelloShowsELLOHE) {
     // The frozen letters keep their meshes; the newest is the one before the live letter.
     EXPECT_GT(state.slots[kMetaSlots - 1].indexCount, 0);
     EXPECT_FLOAT_EQ(state.slots[kMetaSlots - 1].width, state.letters.advance['H'] * 1.5f);
-    delete writer;
+    EndAndDelete(writer, show);
 }
 
 // Without letters (no file, an empty one, or bytes without a glyph) the
@@ -173,24 +175,31 @@ TEST(MetaWriter, RunsWithoutLettersWhenTheTextHasNone) {
     ASSERT_TRUE(StartShow());
     const std::string empty, strange = "\xC8\xFF\x01z\t";
     for (const std::string* file : {static_cast<const std::string*>(nullptr), &empty, &strange}) {
+        ShowState show;
+        float showTime = 0.0f;
         ScrollerFolder folder(file);
         testing::internal::CaptureStderr();
-        CMetaWriter* writer = NewMetaWriter(100.0f);
+        CMetaWriter* writer = NewMetaWriter(show, 100.0f);
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_NE(writer, nullptr);
-        MetaWriterState& state = GetMetaWriterState();
+        MetaWriterState& state = show.scroller;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), file == &strange ? 0 : 1) << err;
+        float firstOffset = 0.0f;
         for (int frame = 0; frame < 100; ++frame) {
-            writer->Update(1.0f / 30.0f);
+            writer->Update(FrameOf(1.0f / 30.0f, showTime), show);
             ASSERT_GE(state.textPos, 0);
             ASSERT_LE(state.textPos, std::max(state.textLength - 1, 0));
             ASSERT_EQ(state.letterWidth, 0.0f);
             ASSERT_EQ(state.field->IndexCount(), 0);
             ASSERT_TRUE(std::isfinite(state.scrollX));
+            // The grid scrolls on, wrapped by a tile whenever it falls below 2.
+            ASSERT_GT(state.gridOffset, 0.0f);
+            ASSERT_LT(state.gridOffset, 4.0f);
+            if (frame == 0) firstOffset = state.gridOffset;
         }
-        EXPECT_LT(state.gridOffset, -1.0f);  // the grid scrolls on
-        writer->Render();                    // draws the grid and nothing else
-        delete writer;
+        EXPECT_NE(state.gridOffset, firstOffset);
+        writer->Render(FrameOf(0.0f, showTime), show);  // draws the grid and nothing else
+        EndAndDelete(writer, show);
     }
 }
 
@@ -199,21 +208,23 @@ TEST(MetaWriter, RunsWithoutLettersWhenTheTextHasNone) {
 TEST(MetaWriter, CutsOnTheCueTimesBehindABlink) {
     ASSERT_TRUE(StartShow());
     const std::string file = "AB\n";
+    ShowState show;
+    float showTime = 0.0f;
     ScrollerFolder folder(&file);
-    CMetaWriter* writer = NewMetaWriter(1000.0f);
+    CMetaWriter* writer = NewMetaWriter(show, 1000.0f);
     ASSERT_NE(writer, nullptr);
-    MetaWriterState& state = GetMetaWriterState();
+    MetaWriterState& state = show.scroller;
     const float dt = 1.0f / 64.0f;  // exact steps: the blink moves by 1/8 a frame
 
-    SetDemoTime(ShowTimes::MetaCueTimes[0] - 0.5f);
-    writer->Update(dt);
+    showTime = ShowTimes::MetaCueTimes[0] - 0.5f;
+    writer->Update(FrameOf(dt, showTime), show);
     EXPECT_EQ(writer->blink, 0.0f);
     EXPECT_EQ(state.cueIndex, 0);
 
-    SetDemoTime(ShowTimes::MetaCueTimes[0]);
+    showTime = ShowTimes::MetaCueTimes[0];
     const int before = state.camNext;
     for (int frame = 1; frame <= 8; ++frame) {
-        writer->Update(dt);
+        writer->Update(FrameOf(dt, showTime), show);
         EXPECT_FLOAT_EQ(writer->blink, frame / 8.0f);
     }
     EXPECT_EQ(state.cueIndex, 1);
@@ -221,16 +232,16 @@ TEST(MetaWriter, CutsOnTheCueTimesBehindABlink) {
     EXPECT_EQ(state.camCurrent, before);  // cut while black
     EXPECT_EQ(state.camPhase, 0.0f);
     for (int frame = 7; frame >= 0; --frame) {
-        writer->Update(dt);
+        writer->Update(FrameOf(dt, showTime), show);
         EXPECT_FLOAT_EQ(writer->blink, frame / 8.0f);
     }
 
     // Every cue after it: one cut each, to a new view other than 0.
     int cuts = 1;
     for (int cue = 1; cue < ShowTimes::kMetaCueCount; ++cue) {
-        SetDemoTime(ShowTimes::MetaCueTimes[cue]);
+        showTime = ShowTimes::MetaCueTimes[cue];
         const int current = state.camCurrent;
-        for (int frame = 0; frame < 16; ++frame) writer->Update(dt);
+        for (int frame = 0; frame < 16; ++frame) writer->Update(FrameOf(dt, showTime), show);
         EXPECT_EQ(state.cueIndex, cue + 1);
         EXPECT_NE(state.camCurrent, current) << "cue " << cue;
         EXPECT_NE(state.camCurrent, 0);
@@ -240,11 +251,11 @@ TEST(MetaWriter, CutsOnTheCueTimesBehindABlink) {
     }
     EXPECT_EQ(cuts, 65);
     // Past the last cue nothing more happens.
-    SetDemoTime(1000.0f);
-    for (int frame = 0; frame < 16; ++frame) writer->Update(dt);
+    showTime = 1000.0f;
+    for (int frame = 0; frame < 16; ++frame) writer->Update(FrameOf(dt, showTime), show);
     EXPECT_EQ(state.cueIndex, ShowTimes::kMetaCueCount);
     EXPECT_EQ(writer->blink, 0.0f);
-    delete writer;
+    EndAndDelete(writer, show);
     EXPECT_EQ(state.cueIndex, ShowTimes::kMetaCueCount);  // never past the end marker
 }
 
@@ -253,29 +264,30 @@ TEST(MetaWriter, CutsOnTheCueTimesBehindABlink) {
 TEST(MetaWriter, TheStateOutlivesEachInstanceAndARestart) {
     ASSERT_TRUE(StartShow());
     const std::string file = "ABCDEFGHIJ\n";
+    ShowState show;
+    float showTime = 0.0f;
     ScrollerFolder folder(&file);
-    CMetaWriter* first = NewMetaWriter(100.0f);
+    CMetaWriter* first = NewMetaWriter(show, 100.0f);
     ASSERT_NE(first, nullptr);
-    MetaWriterState& state = GetMetaWriterState();
-    SetDemoTime(0.0f);
-    for (int frame = 0; frame < 300; ++frame) first->Update(1.0f / 30.0f);
+    MetaWriterState& state = show.scroller;
+    for (int frame = 0; frame < 300; ++frame) first->Update(FrameOf(1.0f / 30.0f, showTime), show);
     const int textPos = state.textPos;
     const float speed = state.scrollSpeed;
     EXPECT_GT(textPos, 1);
     EXPECT_GT(speed, 0.1f);
-    ActiveEffectList::Add(first);
+    show.effects.Add(first);
     TimelineState clock;
-    Timeline::Restart(clock, nullptr);  // deletes the running instance
-    EXPECT_EQ(state.cueIndex, 1);       // its end skipped the next cue
+    Timeline::Restart(clock, show.effects, show, nullptr);  // ends and deletes the running instance
+    EXPECT_EQ(state.cueIndex, 1);                           // its end skipped the next cue
 
-    CMetaWriter* second = NewMetaWriter(100.0f);
+    CMetaWriter* second = NewMetaWriter(show, 100.0f);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(state.textPos, textPos);
     EXPECT_EQ(state.scrollSpeed, speed);
     EXPECT_EQ(state.camPhase, 0.0f);
     EXPECT_EQ(second->blink, 0.0f);
     EXPECT_EQ(std::string(state.text, state.textLength), "ABCDEFGHIJ");
-    delete second;
+    EndAndDelete(second, show);
     EXPECT_EQ(state.cueIndex, 2);
 }
 
@@ -287,17 +299,18 @@ TEST(MetaWriter, DrawsTheLettersOnTheGridAndBlinksToBlack) {
     EXPECT_TRUE(GetEffect(kFxScene)->SetTechnique("TechMetaball"));
     EXPECT_TRUE(GetEffect(kFxScene)->SetTechnique("TechGrid"));
     const std::string file = "HI\n";
+    ShowState show;
+    float showTime = 0.0f;
     ScrollerFolder folder(&file);
     // The camera's tweaks point into it until the process ends: never deleted.
     static Camera* camera = new Camera(320.0f, 180.0f);
     Camera* previous = SetActiveCamera(camera);
-    CMetaWriter* writer = NewMetaWriter(30.0f);
+    CMetaWriter* writer = NewMetaWriter(show, 30.0f);
     ASSERT_NE(writer, nullptr);
-    MetaWriterState& state = GetMetaWriterState();
-    SetDemoTime(0.0f);
+    MetaWriterState& state = show.scroller;
     // Six seconds: the camera has glided to view 1, the I has formed, frozen,
     // and the H is forming.
-    for (int frame = 0; frame < 180; ++frame) writer->Update(1.0f / 30.0f);
+    for (int frame = 0; frame < 180; ++frame) writer->Update(FrameOf(1.0f / 30.0f, showTime), show);
     ASSERT_EQ(state.camPhase, 1.0f);
     ASSERT_GT(state.slots[kMetaSlots - 1].indexCount, 0);
 
@@ -306,7 +319,7 @@ TEST(MetaWriter, DrawsTheLettersOnTheGridAndBlinksToBlack) {
     auto greyPixels = [&] {
         GraphicsDevice::ClearDepth(1.0f);
         GraphicsDevice::Clear(0xFF000000);
-        writer->Render();
+        writer->Render(FrameOf(0.0f, showTime), show);
         const Image frame = GpuFixture::ReadBackBuffer();
         int grey = 0;
         for (int y = 30; y < frame.height - 30; ++y)
@@ -330,13 +343,13 @@ TEST(MetaWriter, DrawsTheLettersOnTheGridAndBlinksToBlack) {
     writer->blink = 1.0f;
     GraphicsDevice::ClearDepth(1.0f);
     GraphicsDevice::Clear(0xFF000000);
-    writer->Render();
+    writer->Render(FrameOf(0.0f, showTime), show);
     const Image frame = GpuFixture::ReadBackBuffer();
     int lit = 0;
     for (int y = 40; y < frame.height - 40; ++y)
         for (int x = 40; x < frame.width - 40; ++x) lit += (frame.At(x, y) & 0xFFFFFF) != 0;
     EXPECT_LT(lit, frame.width * frame.height / 100);  // only the overlay's lines
-    delete writer;
+    EndAndDelete(writer, show);
     SetActiveCamera(previous);
 }
 
@@ -345,22 +358,24 @@ TEST(MetaWriter, DrawsTheLettersOnTheGridAndBlinksToBlack) {
 TEST(MetaWriter, AFrameAllocatesNothing) {
     ASSERT_TRUE(StartShow());
     const std::string file = "LUMIVANE BY TAVORIN\n";
+    ShowState show;
+    float showTime = 0.0f;
     ScrollerFolder folder(&file);
-    CMetaWriter* writer = NewMetaWriter(1000.0f);
+    CMetaWriter* writer = NewMetaWriter(show, 1000.0f);
     ASSERT_NE(writer, nullptr);
-    MetaWriterState& state = GetMetaWriterState();
-    SetDemoTime(ShowTimes::MetaCueTimes[0] - 1.0f);
+    MetaWriterState& state = show.scroller;
+    showTime = ShowTimes::MetaCueTimes[0] - 1.0f;
     auto frame = [&] {
-        writer->Update(1.0f / 30.0f);
-        writer->Render();
+        writer->Update(FrameOf(1.0f / 30.0f, showTime), show);
+        writer->Render(FrameOf(0.0f, showTime), show);
     };
     for (int i = 0; i < 60; ++i) frame();  // the first use of each shader, the stack's growth
     const int letter = state.textPos;
-    SetDemoTime(ShowTimes::MetaCueTimes[0]);  // a cut on the way
+    showTime = ShowTimes::MetaCueTimes[0];  // a cut on the way
     AllocationCounter::Start();
     for (int i = 0; i < 120; ++i) frame();
     EXPECT_EQ(AllocationCounter::Stop(), 0);
     EXPECT_NE(state.textPos, letter);  // letters did freeze meanwhile
     EXPECT_EQ(state.cueIndex, 1);
-    delete writer;
+    EndAndDelete(writer, show);
 }

@@ -85,7 +85,7 @@ protected:
         input.keys[key] = 0;
     }
 
-    static float Now() { return TheLumivane().timeline.demoTime; }
+    static float Now() { return TheLumivane().show.timeline.showTime; }
 
     ShowFolder folder;
 };
@@ -110,7 +110,7 @@ TEST_F(ShowSpeedTest, PHoldsPictureMusicAndClockAndResumesWhereItStopped) {
         EXPECT_EQ(Now(), pausedAt) << "frame " << i;
         EXPECT_EQ(Music::GetTime(TheLumivane().song), pausedMs) << "frame " << i;
         EXPECT_EQ(FrameTimer::GetDeltaTime(), 0.0f);
-        EXPECT_FALSE(ActiveEffectList::IsClassActive(kHeadMesh)) << "the cut came during the pause";
+        EXPECT_FALSE(TheLumivane().show.effects.IsClassActive(kHeadMesh)) << "the cut came during the pause";
         EXPECT_NEAR(MeanLevel(), paused, 0.5) << "the paused picture changed at frame " << i;
     }
     EXPECT_TRUE(Mixer::IsHeld());
@@ -122,7 +122,7 @@ TEST_F(ShowSpeedTest, PHoldsPictureMusicAndClockAndResumesWhereItStopped) {
     bool headShot = false;
     for (int i = 0; i < 400 && Now() < shot.start + 0.5f; ++i) {
         Frame(0.01);
-        headShot = headShot || ActiveEffectList::IsClassActive(kHeadMesh);
+        headShot = headShot || TheLumivane().show.effects.IsClassActive(kHeadMesh);
     }
     EXPECT_TRUE(headShot) << "the head shot due after the pause was never shown";
 }
@@ -137,7 +137,7 @@ TEST_F(ShowSpeedTest, SpaceRunsTheWholeShowFourTimesAsFast) {
     Frame(0.02);
     const float start = Now();
     const float frameClockStart = FrameTimer::GetTime();
-    const int firstEntry = TheLumivane().timeline.nextEntry;
+    const int firstEntry = TheLumivane().show.timeline.nextEntry;
 
     InputState::Get().keys[kKeySpace] = 1;
     std::set<int> seenClasses;
@@ -145,7 +145,7 @@ TEST_F(ShowSpeedTest, SpaceRunsTheWholeShowFourTimesAsFast) {
     for (int i = 0; i < kHeldFrames; ++i) {
         Frame(0.005);
         for (int id : {kMetaWriter, kHeadMesh, kHandMesh})
-            if (ActiveEffectList::IsClassActive(id)) seenClasses.insert(id);
+            if (TheLumivane().show.effects.IsClassActive(id)) seenClasses.insert(id);
     }
     InputState::Get().keys[kKeySpace] = 0;
     EXPECT_TRUE(Mixer::IsHeld());
@@ -157,7 +157,7 @@ TEST_F(ShowSpeedTest, SpaceRunsTheWholeShowFourTimesAsFast) {
     // Every entry due in those twelve seconds was started, each in its turn.
     int due = 0;
     for (int i = firstEntry; i < kTimelineEntryCount && kTimeline[i].start < Now(); ++i) ++due;
-    EXPECT_EQ(TheLumivane().timeline.nextEntry - firstEntry, due);
+    EXPECT_EQ(TheLumivane().show.timeline.nextEntry - firstEntry, due);
     EXPECT_GE(due, 5);  // four shots, and the scroller between the first two
     EXPECT_EQ(seenClasses, (std::set<int>{kMetaWriter, kHeadMesh, kHandMesh}));
 

@@ -1,7 +1,5 @@
 #include "tests/test_effects.h"
 
-#include "timeline/active_effects.h"
-
 std::vector<std::string>& TestEffect::Journal() {
     static std::vector<std::string> s_journal;
     return s_journal;
@@ -9,13 +7,17 @@ std::vector<std::string>& TestEffect::Journal() {
 
 TestEffect::~TestEffect() { Journal().push_back("delete " + label); }
 
-void TestEffect::Update(float dt) {
-    CEffect::Update(dt);
+void TestEffect::Update(const FrameContext& frame, ShowState& show) {
+    CEffect::Update(frame, show);
     Journal().push_back("update " + label);
-    if (retireInUpdate) ActiveEffectList::Retire(this);
+    if (retireInUpdate) Retire();
 }
 
-void TestEffect::Render() { Journal().push_back("render " + label); }
+void TestEffect::Render(const FrameContext& /*frame*/, const ShowState& /*show*/) const {
+    Journal().push_back("render " + label);
+}
+
+void TestEffect::End(ShowState& /*show*/) { Journal().push_back("end " + label); }
 
 LUMIVANE_REGISTER_EFFECT(TestEffect, CCTestEffect, TestEffect::kClassId);
 LUMIVANE_REGISTER_EFFECT(CountingEffect, CCCountingEffect, CountingEffect::kClassId);

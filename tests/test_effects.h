@@ -13,8 +13,9 @@ public:
     std::string label = "?";
     bool retireInUpdate = false;
     ~TestEffect() override;
-    void Update(float dt) override;
-    void Render() override;
+    void Update(const FrameContext& frame, ShowState& show) override;
+    void Render(const FrameContext& frame, const ShowState& show) const override;
+    void End(ShowState& show) override;
 };
 
 // Counts Finish calls without retiring.

@@ -6,6 +6,7 @@
 #include "assets/mixer.h"
 #include "assets/music.h"
 #include "tests/audio_fixtures.h"
+#include "tests/effect_frame.h"
 #include "tests/test_effects.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
@@ -17,17 +18,18 @@ namespace {
 class TimelineTest : public ::testing::Test {
 protected:
     void SetUp() override { TestEffect::Journal().clear(); }
-    void TearDown() override { ActiveEffectList::Clear(); }
     // One frame as the application runs it: step, tick, advance the clock.
     void Frame(float dt) {
-        Timeline::Step(state, script, count);
-        ActiveEffectList::Tick(dt);
-        state.demoTime += dt;
+        Timeline::Step(state, show.effects, show, script, count);
+        show.effects.Tick(FrameOf(dt, state.showTime), show);
+        state.showTime += dt;
     }
+    bool Step() { return Timeline::Step(state, show.effects, show, script, count); }
 
     const TimelineEntry* script = nullptr;
     int count = 0;
     TimelineState state;
+    ShowState show;
 };
 
 const int kTest = TestEffect::kClassId;
@@ -38,13 +40,13 @@ TEST_F(TimelineTest, AnEntryStartsOnlyOnceItsStartIsStrictlyPast) {
     const TimelineEntry entries[] = {{kTest, 0, 2.0f, 10.0f}};
     script = entries;
     count = 1;
-    state.demoTime = 2.0f;
-    Timeline::Step(state, script, count);
+    state.showTime = 2.0f;
+    Step();
     EXPECT_EQ(state.nextEntry, 0);
-    state.demoTime = 2.0001f;
-    Timeline::Step(state, script, count);
+    state.showTime = 2.0001f;
+    Step();
     EXPECT_EQ(state.nextEntry, 1);
-    EXPECT_EQ(ActiveEffectList::Count(), 1);
+    EXPECT_EQ(show.effects.Count(), 1);
 }
 
 TEST_F(TimelineTest, WithFrameSteps0p1TheEntryAt2StartsAfterTheClockPasses2) {
@@ -53,7 +55,7 @@ TEST_F(TimelineTest, WithFrameSteps0p1TheEntryAt2StartsAfterTheClockPasses2) {
     count = 1;
     int frame = 0;
     while (state.nextEntry == 0 && frame < 100) {
-        float seen = state.demoTime;
+        float seen = state.showTime;
         Frame(0.1f);
         ++frame;
         if (state.nextEntry == 1) {
@@ -72,12 +74,12 @@ TEST_F(TimelineTest, OneEntryPerFrameAndMarkersOrUnknownIdsMoveOn) {
     };
     script = entries;
     count = 4;
-    state.demoTime = 1.0f;
+    state.showTime = 1.0f;
     int expectedCount[] = {1, 1, 1, 2};
     for (int i = 0; i < 4; ++i) {
-        Timeline::Step(state, script, count);
+        Step();
         EXPECT_EQ(state.nextEntry, i + 1);
-        EXPECT_EQ(ActiveEffectList::Count(), expectedCount[i]);
+        EXPECT_EQ(show.effects.Count(), expectedCount[i]);
     }
 }
 
@@ -85,12 +87,12 @@ TEST_F(TimelineTest, TheShowIsOverOnlyWhenEveryEntryStartedAndNoEffectIsLeft) {
     const TimelineEntry entries[] = {{kTest, 0, 0.0f, 0.25f}};
     script = entries;
     count = 1;
-    state.demoTime = 0.1f;
+    state.showTime = 0.1f;
     // One frame as the application runs it; true when the step said the show is over.
     auto frame = [&] {
-        bool over = Timeline::Step(state, script, count);
-        ActiveEffectList::Tick(0.1f);
-        state.demoTime += 0.1f;
+        bool over = Step();
+        show.effects.Tick(FrameOf(0.1f), show);
+        state.showTime += 0.1f;
         return over;
     };
     EXPECT_FALSE(frame());  // starts the entry
@@ -104,18 +106,18 @@ TEST_F(TimelineTest, RestartRewindsTheScriptAndClearsTheEffects) {
     const TimelineEntry entries[] = {{kTest, 0, 0.0f, 100.0f}, {kTest, 0, 50.0f, 1.0f}};
     script = entries;
     count = 2;
-    state.demoTime = 0.5f;
+    state.showTime = 0.5f;
     Frame(0.5f);
-    ASSERT_EQ(ActiveEffectList::Count(), 1);
-    Timeline::Restart(state, nullptr);
+    ASSERT_EQ(show.effects.Count(), 1);
+    Timeline::Restart(state, show.effects, show, nullptr);
     EXPECT_EQ(state.nextEntry, 0);
-    EXPECT_EQ(state.demoTime, 0.0f);
-    EXPECT_EQ(ActiveEffectList::Count(), 0);
+    EXPECT_EQ(state.showTime, 0.0f);
+    EXPECT_EQ(show.effects.Count(), 0);
     // The script starts over from its first entry.
-    state.demoTime = 0.5f;
-    Timeline::Step(state, script, count);
+    state.showTime = 0.5f;
+    Step();
     EXPECT_EQ(state.nextEntry, 1);
-    EXPECT_EQ(ActiveEffectList::Count(), 1);
+    EXPECT_EQ(show.effects.Count(), 1);
 }
 
 TEST(TimelineScript, IsSortedAndEndsAt223Seconds) {
@@ -159,20 +161,6 @@ TEST(TimelineScript, TakesItsShotsFromTheSharedTimesAndFillsTheGapsWithTheScroll
     EXPECT_EQ(MetaCueTimes[kMetaCueCount], 3.4028235e38f);
 }
 
-// What effects that cut on the music read: the time of the state the frame
-// last stepped, advanced or restarted.
-TEST(TimelineClock, DemoTimeIsTheTimelinesTimeOfTheFrame) {
-    TimelineState state;
-    state.nextEntry = kTimelineEntryCount;
-    state.demoTime = 64.5f;
-    Timeline::Step(state);
-    EXPECT_EQ(Timeline::DemoTime(), 64.5f);
-    Timeline::AdvanceClock(state, 0.25f, nullptr);
-    EXPECT_EQ(Timeline::DemoTime(), 64.75f);
-    Timeline::Restart(state, nullptr);
-    EXPECT_EQ(Timeline::DemoTime(), 0.0f);
-}
-
 TEST(OpeningFade, ComesUpFromBlackInAboutTwoSeconds) {
     EXPECT_EQ(Timeline::OpeningFade(0.0f), 255);
     EXPECT_EQ(Timeline::OpeningFade(0.5f), 188);
@@ -190,29 +178,30 @@ TEST(TimelineClock, FollowsTheSongOnceItPlaysAndARestartFreesIt) {
 
     TimelineState state;
     Timeline::AdvanceClock(state, 0.5f, nullptr);  // no song: the frame clock
-    EXPECT_FLOAT_EQ(state.demoTime, 0.5f);
+    EXPECT_FLOAT_EQ(state.showTime, 0.5f);
 
     Music::Play(song);
     Mixer::Render(sound.data(), 4410);
     Timeline::AdvanceClock(state, 10.0f, song);  // the frame delta no longer counts
-    EXPECT_FLOAT_EQ(state.demoTime, 0.6f);
+    EXPECT_FLOAT_EQ(state.showTime, 0.6f);
     EXPECT_EQ(state.lastMusicTime, 100.0f);
     Mixer::Render(sound.data(), 44100);
     Timeline::AdvanceClock(state, 0.0f, song);  // paused frames still follow the music
-    EXPECT_FLOAT_EQ(state.demoTime, 1.6f);
+    EXPECT_FLOAT_EQ(state.showTime, 1.6f);
 
     state.nextEntry = 7;
-    Timeline::Restart(state, &song);
+    ShowState show;
+    Timeline::Restart(state, show.effects, show, &song);
     EXPECT_EQ(song, nullptr);  // freed: the loading screen's end starts a fresh one
     EXPECT_EQ(state.nextEntry, 0);
-    EXPECT_EQ(state.demoTime, 0.0f);
+    EXPECT_EQ(state.showTime, 0.0f);
     Timeline::AdvanceClock(state, 0.25f, song);  // meanwhile the frame clock, as at start-up
-    EXPECT_FLOAT_EQ(state.demoTime, 0.25f);
+    EXPECT_FLOAT_EQ(state.showTime, 0.25f);
     song = Music::LoadFromMemory(ogg.data(), static_cast<int32_t>(ogg.size()), "tone");
     Music::Play(song);
     Mixer::Render(sound.data(), 441);
     Timeline::AdvanceClock(state, 0.0f, song);
-    EXPECT_FLOAT_EQ(state.demoTime, 0.26f);  // forward from 0, not back by 1.6 s
+    EXPECT_FLOAT_EQ(state.showTime, 0.26f);  // forward from 0, not back by 1.6 s
 
     Music::Free(song);
     Music::Shutdown();

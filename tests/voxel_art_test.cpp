@@ -59,8 +59,8 @@ double MiddleLumaOfShot(float start) {
     ::Jumps::Start(app, target);
     EXPECT_TRUE(::Jumps::Continue(app, 1e9));
     ::Jumps::StepFrame(app, true);
-    EXPECT_GE(app.timeline.demoTime, target);
-    EXPECT_LT(app.timeline.demoTime, target + 0.1f);
+    EXPECT_GE(app.show.timeline.showTime, target);
+    EXPECT_LT(app.show.timeline.showTime, target + 0.1f);
     return MiddleLuma(GpuFixture::ReadBackBuffer());
 }
 
@@ -82,13 +82,13 @@ TEST_F(VoxelCloudInShow, KeyOneInAFrameOfTheShowSwitchesTheBlur) {
     CLumivane& app = TheLumivane();
     ::Jumps::Start(app, ShowTimes::kVoxelStart + 1.0f);
     ASSERT_TRUE(::Jumps::Continue(app, 1e9));
-    const bool before = VoxelBlurEnabled;
+    const bool before = app.settings.voxelBlur;
     InputState::Get().keys['1'] = 1;
     ::Jumps::StepFrame(app, true);
-    EXPECT_EQ(VoxelBlurEnabled, !before);
+    EXPECT_EQ(app.settings.voxelBlur, !before);
     InputState::Get().keys['1'] = 0;
     InputState::Snapshot();
-    VoxelBlurEnabled = before;
+    app.settings.voxelBlur = before;
 }
 
 // Not met yet: at 0.7 s into these two shots the cloud lies mostly outside

@@ -20,6 +20,7 @@
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/renderer_2d.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 
@@ -33,7 +34,12 @@ Camera& TestCamera() {
     return camera;
 }
 
-CVoxelTest* NewShot(float duration) { return dynamic_cast<CVoxelTest*>(CreateEffect(kVoxelTest, 0, duration)); }
+// A shot started on `show`, owned by the caller.
+CVoxelTest* NewShot(ShowState& show, float duration) {
+    auto* shot = dynamic_cast<CVoxelTest*>(CreateEffect(kVoxelTest, 0, duration));
+    if (shot) shot->Start(show);
+    return shot;
+}
 
 void LoadCatalogue() {
     for (float progress = 0.0f; !PreloadNextAsset(&progress);) {}
@@ -271,16 +277,15 @@ TEST(VoxelTest, FadesNeverWrapAndTheShortOneIsBlackOnceTheShotHasRunOut) {
     // Through the shot itself: the frame on which its lifetime runs out. It
     // then retires itself, so the list deletes it.
     Camera* previous = SetActiveCamera(&TestCamera());
-    CVoxelTest* shot = NewShot(4.0f);
+    ShowState show;
+    CVoxelTest* shot = dynamic_cast<CVoxelTest*>(show.effects.Start(kVoxelTest, 0, 4.0f, show));
     ASSERT_NE(shot, nullptr);
-    ActiveEffectList::Add(shot);
-    for (int i = 0; i < 15; ++i) shot->Update(0.25f);
+    for (int i = 0; i < 15; ++i) shot->Update(FrameOf(0.25f), show);
     EXPECT_EQ(shot->timeLeft, 0.25f);
     EXPECT_EQ(GraphicsDevice::GetFade(), 127);
-    shot->Update(0.3f);
+    shot->Update(FrameOf(0.3f), show);
     EXPECT_LT(shot->timeLeft, 0.0f);
     EXPECT_EQ(GraphicsDevice::GetFade(), 255);  // 1.1 x 255 would wrap to 24
-    ActiveEffectList::Clear();
     SetActiveCamera(previous);
     GraphicsDevice::SetFade(0);
 }
@@ -288,8 +293,9 @@ TEST(VoxelTest, FadesNeverWrapAndTheShortOneIsBlackOnceTheShotHasRunOut) {
 TEST(VoxelTest, EachShotDriftsFromOutsideTheUnitSphereOnItsOwnPath) {
     Camera* previous = SetActiveCamera(&TestCamera());
     Vector3 lastEye;
+    ShowState show;  // the shots share its generator
     for (int n = 0; n < 6; ++n) {
-        CVoxelTest* shot = NewShot(100.0f);  // does not run out here
+        CVoxelTest* shot = NewShot(show, 100.0f);  // does not run out here
         ASSERT_NE(shot, nullptr);
         const Vector3 eye = shot->eye, goal = shot->goalEye;
         EXPECT_GT(DistanceSq(eye, Vector3()), 1.0f);
@@ -300,12 +306,12 @@ TEST(VoxelTest, EachShotDriftsFromOutsideTheUnitSphereOnItsOwnPath) {
         EXPECT_EQ(shot->overlayTextureId, kTexOverlay2);
 
         // The camera is placed before the eye moves on by a tenth of the gap a second.
-        shot->Update(1.0f);
+        shot->Update(FrameOf(1.0f), show);
         EXPECT_EQ(TestCamera().GetPosition().x, eye.x);
         EXPECT_NEAR(shot->eye.x, eye.x + (goal.x - eye.x) * 0.1f, 1e-6);
         EXPECT_EQ(TestCamera().GetTarget().y, 0.586598f);
         // A step longer than ten seconds lands on the goal, never beyond.
-        shot->Update(20.0f);
+        shot->Update(FrameOf(20.0f), show);
         EXPECT_NEAR(shot->eye.x, goal.x, 1e-6);
         EXPECT_NEAR(shot->eye.z, goal.z, 1e-6);
         delete shot;
@@ -333,27 +339,28 @@ TEST(VoxelTest, BallsStayInsideTheVolume) {
 TEST(VoxelTest, KeyOneSwitchesTheBlurForThisShotAndTheNextOnes) {
     ASSERT_TRUE(GpuFixture::Start(320, 180, 1));
     InputState& input = InputState::Get();
-    const bool before = VoxelBlurEnabled;
+    ViewerSettings settings;  // off, as the program starts
+    ShowState show;
     // A frame with a shot of its own, reading the keys as the show's frame
     // does: the choice outlives each shot.
     auto frame = [&](bool keyDown, bool shotRuns = true) {
         input.keys['1'] = keyDown ? 1 : 0;
-        if (shotRuns) ActiveEffectList::Add(NewShot(4.0f));
-        ReadViewerKeys();
-        ActiveEffectList::Clear();
+        if (shotRuns) show.effects.Start(kVoxelTest, 0, 4.0f, show);
+        ReadViewerKeys(show.effects, &settings);
+        show.effects.Clear(show);
         InputState::Snapshot();
     };
     frame(true);  // pressed: on
-    EXPECT_EQ(VoxelBlurEnabled, !before);
+    EXPECT_TRUE(settings.voxelBlur);
     frame(true);  // held into the next shot: no change
-    EXPECT_EQ(VoxelBlurEnabled, !before);
+    EXPECT_TRUE(settings.voxelBlur);
     frame(false);
-    EXPECT_EQ(VoxelBlurEnabled, !before);
+    EXPECT_TRUE(settings.voxelBlur);
     frame(true);  // pressed again: off
-    EXPECT_EQ(VoxelBlurEnabled, before);
+    EXPECT_FALSE(settings.voxelBlur);
     frame(false);
     frame(true, false);  // pressed with no voxel shot running: nothing
-    EXPECT_EQ(VoxelBlurEnabled, before);
+    EXPECT_FALSE(settings.voxelBlur);
     frame(false);
 }
 
@@ -362,16 +369,17 @@ TEST(VoxelTest, AShotDrawsTheLitCloudThroughItsChainAndNothingWithoutItsResource
     LoadCatalogue();
     ASSERT_NE(GetEffect(kFxVoxel), nullptr);
     Camera* previous = SetActiveCamera(&TestCamera());
-    const bool blurBefore = VoxelBlurEnabled;
-    CVoxelTest* shot = NewShot(4.0f);
+    ShowState show;
+    ViewerSettings settings;
+    CVoxelTest* shot = NewShot(show, 4.0f);
     ASSERT_NE(shot, nullptr);
-    shot->Update(0.02f);  // early in the shot: no darkening yet
+    shot->Update(FrameOf(0.02f), show);  // early in the shot: no darkening yet
 
     auto draw = [&] {
         Gpu::Surface* before = Gpu::GetRenderTarget();
         GraphicsDevice::Clear(0xFF000000);
         GraphicsDevice::ClearDepth(1.0f);
-        shot->Render();
+        shot->Render(FrameOf(0.0f, 0.0f, 0.0f, settings), show);
         Gpu::Surface* after = Gpu::GetRenderTarget();
         EXPECT_EQ(after, before) << "the shot left another render target current";
         Gpu::Release(before);
@@ -386,10 +394,10 @@ TEST(VoxelTest, AShotDrawsTheLitCloudThroughItsChainAndNothingWithoutItsResource
 
     ASSERT_TRUE(CreateVoxelResources());
     VoxelResources& r = VoxelResources::Get();
-    VoxelBlurEnabled = false;
+    settings.voxelBlur = false;
     const Image cloud = draw();
     EXPECT_EQ(PostProcessChain::PassCounter(), 2);  // down, light (which enlarges)
-    VoxelBlurEnabled = true;
+    settings.voxelBlur = true;
     const Image blurred = draw();
     EXPECT_EQ(PostProcessChain::PassCounter(), 4);  // down, two blurs, light
     const float level = r.voxLevel;
@@ -410,7 +418,6 @@ TEST(VoxelTest, AShotDrawsTheLitCloudThroughItsChainAndNothingWithoutItsResource
     EXPECT_LT(changed, cloudPixels * 2);
 
     delete shot;
-    VoxelBlurEnabled = blurBefore;
     ReleaseVoxelResources();
     SetActiveCamera(previous);
 }

@@ -1,73 +1,79 @@
 #include "timeline/active_effects.h"
 
-#include <algorithm>
-#include <list>
+#include <utility>
 
 #include "timeline/effect.h"
 
-namespace ActiveEffectList {
+ActiveEffects::~ActiveEffects() { DeleteAll(); }
 
-static std::list<CEffect*>& Active() {
-    static std::list<CEffect*> s_active;
-    return s_active;
+ActiveEffects::ActiveEffects(ActiveEffects&& other) noexcept : m_effects(std::move(other.m_effects)) {
+    other.m_effects.clear();
 }
 
-static std::list<CEffect*>& RetireList() {
-    static std::list<CEffect*> s_retired;
-    return s_retired;
+ActiveEffects& ActiveEffects::operator=(ActiveEffects&& other) noexcept {
+    if (this != &other) {
+        DeleteAll();
+        m_effects = std::move(other.m_effects);
+        other.m_effects.clear();
+    }
+    return *this;
 }
 
-void Add(CEffect* effect) {
-    Active().push_back(effect);
+void ActiveEffects::DeleteAll() {
+    for (CEffect* effect : m_effects) delete effect;
+    m_effects.clear();
+}
+
+CEffect* ActiveEffects::Start(int classId, uint32_t order, float duration, ShowState& show) {
+    CEffect* effect = CreateEffect(classId, order, duration);
+    if (!effect) return nullptr;
+    effect->Start(show);
+    Add(effect);
+    return effect;
+}
+
+void ActiveEffects::Add(CEffect* effect) {
+    m_effects.push_back(effect);
     // std::list::sort is a stable merge sort.
-    Active().sort([](const CEffect* a, const CEffect* b) { return a->order < b->order; });
+    m_effects.sort([](const CEffect* a, const CEffect* b) { return a->order < b->order; });
 }
 
-void Retire(CEffect* effect) {
-    std::list<CEffect*>& queue = RetireList();
-    if (std::find(queue.begin(), queue.end(), effect) == queue.end()) queue.push_back(effect);
+static void Run(CEffect* effect, const FrameContext& frame, ShowState& show, bool draw) {
+    effect->Update(frame, show);
+    if (draw) effect->Render(frame, show);
 }
 
-static void DeleteRetired() {
-    for (CEffect* retired : RetireList()) {
-        Active().remove(retired);
-        delete retired;  // null is skipped by delete
+void ActiveEffects::Tick(const FrameContext& frame, ShowState& show, bool draw) {
+    // Effects retire themselves during the walk; nothing leaves until it ends.
+    for (CEffect* effect : m_effects) {
+        Run(effect, frame, show, draw);
+        for (CEffect* child : effect->children) Run(child, frame, show, draw);
     }
-    RetireList().clear();
-}
-
-static void Run(CEffect* effect, float dt, bool draw) {
-    effect->Update(dt);
-    if (draw)
-        effect->Render();
-    else
-        effect->SkipRender();
-}
-
-void Tick(float dt, bool draw) {
-    // Effects queue themselves during the walk; nothing is deleted until it ends.
-    for (CEffect* effect : Active()) {
-        Run(effect, dt, draw);
-        for (CEffect* child : effect->children) Run(child, dt, draw);
+    for (auto it = m_effects.begin(); it != m_effects.end();) {
+        CEffect* effect = *it;
+        if (!effect->retired) {
+            ++it;
+            continue;
+        }
+        for (CEffect* other : m_effects) other->children.remove(effect);
+        it = m_effects.erase(it);
+        effect->End(show);
+        delete effect;
     }
-    for (CEffect* retired : RetireList())
-        for (CEffect* effect : Active()) effect->children.remove(retired);
-    DeleteRetired();
 }
 
-void Clear() {
-    for (CEffect* effect : Active()) Retire(effect);
-    DeleteRetired();
+void ActiveEffects::Clear(ShowState& show) {
+    // Taken out first: an End sees the list without the effects going.
+    std::list<CEffect*> leaving = std::move(m_effects);
+    m_effects.clear();
+    for (CEffect* effect : leaving) {
+        effect->End(show);
+        delete effect;
+    }
 }
 
-int Count() { return static_cast<int>(Active().size()); }
-
-bool IsClassActive(int classId) { return FindClass(classId) != nullptr; }
-
-CEffect* FindClass(int classId) {
-    for (CEffect* effect : Active())
+CEffect* ActiveEffects::FindClass(int classId) const {
+    for (CEffect* effect : m_effects)
         if (effect->classId == classId) return effect;
     return nullptr;
 }
-
-}  // namespace ActiveEffectList

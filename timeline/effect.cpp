@@ -1,11 +1,9 @@
 #include "timeline/effect.h"
 
-#include "timeline/active_effects.h"
+void CEffect::Finish() { Retire(); }
 
-void CEffect::Finish() { ActiveEffectList::Retire(this); }
-
-void CEffect::Update(float dt) {
-    timeLeft = timeLeft - dt;
+void CEffect::Update(const FrameContext& frame, ShowState& /*show*/) {
+    timeLeft = timeLeft - frame.step;
     // A NaN lifetime never finishes: the comparison is false.
     if (timeLeft <= 0.0f && !finished) {
         finished = true;

@@ -2,29 +2,39 @@
 //
 // Every visual element is a CEffect that lives for a number of seconds, gets
 // Update and Render once per frame, and then removes itself. The timeline
-// creates effects by class id through CreateEffect.
+// makes effects by class id (CreateEffect) and starts them on the show's
+// state (ActiveEffects::Start).
 //
-// The recipe for a new effect, step by step:
+// The recipe for a new effect, step by step (effects/cylinders.cpp is the
+// model to copy):
 //
 // 1. Register it. One file, effects/my_effect.cpp (and its header), ending in
 //        LUMIVANE_REGISTER_EFFECT(CMyEffect, CCMyEffect, kMyEffect);
-//    with a class id of its own (EffectClassId below); a timeline entry with
-//    that id starts it. Nothing else needs an edit: the build picks up the
-//    file and the factory registers itself.
+//    and its line in the script (timeline/timeline.cpp) with a class id of
+//    its own, added to EffectClassId below. Nothing else needs an edit: the
+//    build picks up the file and the factory registers itself.
 // 2. Construct: look up what it needs by name from the catalogue
 //    (GetTexture(kTexGrid), GetEffect(kFxScene), GetMesh(kMeshHead): ids in
 //    assets/resource_ids.h; null when missing, so draw nothing then). Own
 //    what you create (a view-sized target: GraphicsDevice::CreateViewTarget)
 //    and free it in the destructor (DeleteTexture).
-// 3. Update(dt): call CEffect::Update(dt) first (it counts the lifetime down
-//    and retires the effect when it runs out), then animate with dt, the
-//    frame clock's speed-adjusted delta. timeLeft counts down from duration:
-//    1 - timeLeft / duration is how far in the effect is. Keep per-frame work
-//    free of heap allocations.
-// 4. Render(), 2D: Renderer2D's quads and BitmapFont in the 1280x720 layout
-//    space, straight into the scene target.
-//    Render(), 3D through the post-processing chain (effects/cylinders.cpp
-//    is the model to copy):
+// 3. Start(show): take what the show's progress hands each new instance (the
+//    next picture of a cycle, draws from a generator). Progress that outlives
+//    one instance is a field of ShowState (effects/show_state.h), never a
+//    global: a jump back to the start assigns a fresh ShowState, and the
+//    field is back as at start-up with nothing else to do.
+// 4. Update(frame, show): call CEffect::Update first (it counts the lifetime
+//    down by frame.step and retires the effect when it runs out), then move
+//    everything on: by frame.step, to frame.animationTime (continuous
+//    motion), or against frame.showTime (cuts on the music). timeLeft counts
+//    down from duration: 1 - timeLeft / duration is how far in the effect is.
+//    Place the camera (SetPosition, SetTarget) here. Keep per-frame work free
+//    of heap allocations.
+// 5. Render(frame, show) const: draw what Update left and change nothing:
+//    the show also runs frames without drawing them (a capture's frames
+//    before --from, jumps while playing), and then Render is not called.
+//    2D: Renderer2D's quads and BitmapFont in the 1280x720 layout space,
+//    straight into the scene target. 3D through the post-processing chain:
 //        PostProcessChain::BeginScene(0x00000000);
 //        GraphicsDevice::SetSceneStates(Gpu::kCullCW);  // depth, blend, cull
 //        SetCameraMatrices(effect, GetActiveCamera());  // g_mView, g_mProj
@@ -32,22 +42,22 @@
 //        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosNormalTex));
 //        Gpu::ForEachPass(effect, [&] { mesh->Draw(); });
 //        PostProcessChain::BloomAndPresent(0.25f);      // or your own chain of ApplyEffect
-//    then 2D overlays on top. Place the camera (SetPosition, SetTarget) before.
-//    Keep Render to drawing: the show also runs frames without drawing them
-//    (a capture's frames before --from, jumps while playing), and then calls
-//    SkipRender in its place. Whatever Render changes besides the picture
-//    (random draws, smoothed levels) goes into a helper that both call.
-// 5. Fades: EdgeFade(timeLeft, duration, seconds) (below) gives the black
+//    then 2D overlays on top.
+// 6. End(show): give back what it holds in the show's progress (a level it
+//    set in Start); called as it leaves the running effects.
+// 7. Fades: EdgeFade(timeLeft, duration, seconds) (below) gives the black
 //    of fades at both ends; GraphicsDevice::SetFade(byte) puts it over the
 //    whole frame at present, Renderer2D::DrawBlackOverlay(byte) over this
 //    effect's picture only.
-// 6. Tweaks: RegisterTweak("s_fMyValue", &value, step, min, max, false) for a
-//    process-wide float (never a member of a short-lived effect: the table
-//    keeps the pointer until the save at exit). Process-wide state that the
-//    show's progress changes (a generator, a counter) gets a ShowStateReset
-//    (timeline/show_state.h), so a jump back in time finds it as at start-up.
-// 7. Test it: the pure parts (timing, levels, layout) as plain functions, the
-//    picture with a GpuFixture pixel test, and the whole frame with a capture
+// 8. Viewer settings: a key the viewer uses is read in app/viewer_keys.cpp
+//    into ViewerSettings (timeline/frame_context.h) and reaches the effect as
+//    frame.settings. Tweaks: RegisterTweak("s_fMyValue", &value, step, min,
+//    max, false) for a process-wide float (never a member of a short-lived
+//    effect, nor of ShowState: the table keeps the pointer until the save at
+//    exit, and a tweak is the viewer's, not progress).
+// 9. Test it: the pure parts (timing, levels, layout) as plain functions, the
+//    effect on a ShowState of its own (tests/effect_frame.h), the picture
+//    with a GpuFixture pixel test, and the whole frame with a capture
 //    (build/lumivane --capture DIR --from A --to B) looked at by eye.
 #pragma once
 #include <cstdint>
@@ -55,25 +65,38 @@
 #include <list>
 
 #include "core/maths.h"
+#include "timeline/frame_context.h"
 #include "timeline/registered.h"
+
+// The show's progress (effects/show_state.h): defined above this layer,
+// handed through it.
+struct ShowState;
 
 class CEffect {
 public:
     CEffect() = default;
     virtual ~CEffect() = default;
-    // Queues the effect for removal at the end of the frame.
+    // Once, as the script starts it: takes what it needs from the show's
+    // progress (the next camera move, the next picture, a generator's draws).
+    virtual void Start(ShowState& /*show*/) {}
+    // Counts the lifetime down and retires the effect when it runs out;
+    // overrides call this first. Everything that moves moves here.
+    virtual void Update(const FrameContext& frame, ShowState& show);
+    // Draws the effect as Update left it, changing nothing of the show: a
+    // frame that is not drawn simply does not call it.
+    virtual void Render(const FrameContext& /*frame*/, const ShowState& /*show*/) const {}
+    // Once, as it leaves the running effects (retired, or cleared by R):
+    // gives back what it held in the show's progress.
+    virtual void End(ShowState& /*show*/) {}
+    // Called when the lifetime runs out; retires the effect unless overridden.
     virtual void Finish();
-    // Counts the lifetime down; overrides call this first.
-    virtual void Update(float dt);
-    virtual void Render() {}
-    // Called instead of Render in a frame that is not drawn (fast-forward):
-    // does what Render does to anything but the picture, so the next drawn
-    // frame is the one a run that drew every frame would show.
-    virtual void SkipRender() {}
+    // The effect leaves at the end of this frame's tick, after its Render.
+    void Retire() { retired = true; }
 
     int classId = -1;
     uint32_t order = 0;      // run order in the active list, ascending
     bool finished = false;   // set once the lifetime has run out
+    bool retired = false;    // leaves at the end of the tick
     float timeLeft = -1.0f;  // keeps falling below zero after finishing
     float duration = 0.0f;
     std::list<CEffect*> children;  // not owned; updated and rendered after the parent
@@ -165,5 +188,6 @@ void CreateEffectResources();
 void ReleaseEffectResources();
 
 // A new effect of the given class with its lifetime set, or null when no
-// factory has that id. The caller owns it until ActiveEffectList::Add.
+// factory has that id. The caller owns it until ActiveEffects::Add;
+// ActiveEffects::Start makes, starts and adds one in one call.
 CEffect* CreateEffect(int classId, uint32_t order, float duration);

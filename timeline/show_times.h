@@ -1,5 +1,5 @@
 // The moments that the picture and the soundtrack share, in seconds of
-// timeline time (which follows the music's playback position). The
+// show time (which follows the music's playback position). The
 // timeline's script is built from them, the scroller cuts its camera on its
 // cue times (all but the ones it drops, see MetaCueCuts), and tools/musicgen
 // puts an accent on every cue that cuts: moving a shot here moves its impact

@@ -63,31 +63,20 @@ const TimelineEntry kTimeline[kTimelineEntryCount] = {
 
 namespace Timeline {
 
-namespace {
-float s_demoTime = 0.0f;
-}
-
-float DemoTime() { return s_demoTime; }
-
-bool Step(TimelineState& state, const TimelineEntry* script, int entryCount) {
-    s_demoTime = state.demoTime;
-    if (state.nextEntry >= entryCount) return ActiveEffectList::Count() == 0;
+bool Step(TimelineState& state, ActiveEffects& effects, ShowState& show, const TimelineEntry* script, int entryCount) {
+    if (state.nextEntry >= entryCount) return effects.Count() == 0;
     const TimelineEntry& entry = script[state.nextEntry];
-    if (entry.start < state.demoTime) {
-        if (entry.classId != kNoEffect) {
-            if (CEffect* effect = CreateEffect(entry.classId, entry.order, entry.duration))
-                ActiveEffectList::Add(effect);
-        }
+    if (entry.start < state.showTime) {
+        if (entry.classId != kNoEffect) effects.Start(entry.classId, entry.order, entry.duration, show);
         ++state.nextEntry;  // also past markers and ids without a factory
     }
     return false;
 }
 
-void Restart(TimelineState& state, CAudio::CHandle** song) {
-    state.demoTime = 0.0f;
-    s_demoTime = 0.0f;
+void Restart(TimelineState& state, ActiveEffects& effects, ShowState& show, CAudio::CHandle** song) {
+    state.showTime = 0.0f;
     state.nextEntry = 0;
-    ActiveEffectList::Clear();
+    effects.Clear(show);
     // Playing the song on at once would have it run through the loading
     // screen's fade and then jump back when the loading screen starts it.
     if (song) {
@@ -107,12 +96,11 @@ void AdvanceClock(TimelineState& state, float frameDelta, CAudio::CHandle* song)
         delta = (now - state.lastMusicTime) / 1000.0f;
         state.lastMusicTime = now;
     }
-    state.demoTime += delta;
-    s_demoTime = state.demoTime;
+    state.showTime += delta;
 }
 
-uint8_t OpeningFade(float demoTime) {
-    float level = 255.0f - demoTime * 133.33333f;
+uint8_t OpeningFade(float showTime) {
+    float level = 255.0f - showTime * 133.33333f;
     if (level < 0.0f) level = 0.0f;
     return static_cast<uint8_t>(static_cast<int>(level) & 0xFF);
 }

@@ -16,6 +16,7 @@
 #include "render/renderer_2d.h"
 
 class CMetaWriter;
+struct ShowState;
 
 namespace Bench {
 
@@ -101,7 +102,8 @@ void Measure(benchmark::State& state, CopyPass& copy, Body body) {
 }
 
 // A meta writer whose 16 frozen slots all hold letters, with the live letter
-// half formed (scroller_bench.cpp). Null without a device.
-CMetaWriter* FullScroller();
+// half formed, in `show`'s scroller state; started, not added
+// (scroller_bench.cpp). Null without a device.
+CMetaWriter* FullScroller(ShowState& show);
 
 }  // namespace Bench

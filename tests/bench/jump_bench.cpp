@@ -43,7 +43,7 @@ public:
     // Frames until the timeline reaches `time`; returns how many.
     static long RunTo(float time, bool draw) {
         long frames = 0;
-        for (CLumivane& app = TheLumivane(); app.timeline.demoTime < time; ++frames) Jumps::StepFrame(app, draw);
+        for (CLumivane& app = TheLumivane(); app.show.timeline.showTime < time; ++frames) Jumps::StepFrame(app, draw);
         Gpu::Finish();
         return frames;
     }
@@ -73,7 +73,7 @@ void ShowFrame(benchmark::State& state) {
     Show::RunTo(120.0f, false);
     long frames = 0;
     for (auto _ : state) {
-        if (TheLumivane().timeline.demoTime >= 130.0f) {
+        if (TheLumivane().show.timeline.showTime >= 130.0f) {
             state.PauseTiming();
             TheLumivane().Rewind();
             Show::RunTo(120.0f, false);

@@ -36,7 +36,7 @@ void LoadingFrames(benchmark::State& state) {
         ReleaseCatalogue();  // every asset loads again, as at start-up
         if (prefetch) AssetPrefetch::Start(false);
         app.Init();
-        app.timeline = TimelineState{};
+        app.show.timeline = TimelineState{};
         double loading = 0;
         int loadingFrames = 0;
         CLoading* screen = nullptr;
@@ -44,8 +44,7 @@ void LoadingFrames(benchmark::State& state) {
         for (bool done = false; !done && loadingFrames < 100000; ++loadingFrames) {
             Bench::Clock::time_point t0 = Bench::Clock::now();
             if (!screen) {
-                screen = static_cast<CLoading*>(CreateEffect(kLoading, 0, 3.4028235e38f));
-                ActiveEffectList::Add(screen);
+                screen = static_cast<CLoading*>(app.show.effects.Start(kLoading, 0, 3.4028235e38f, app.show));
             }
             app.Frame();
             GraphicsDevice::Present();
@@ -60,7 +59,6 @@ void LoadingFrames(benchmark::State& state) {
         total += loading;
         frames += loadingFrames;
         ++loadings;
-        ActiveEffectList::Clear();
         app.Shutdown();
     }
     state.counters["max_ms"] = longest * 1000.0;

@@ -23,6 +23,7 @@
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "tests/bench/bench_common.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 
@@ -42,14 +43,12 @@ void MeasureFrameWith(benchmark::State& state, int classId, float duration) {
     CLumivane& app = TheLumivane();
     app.Init();
     LoadEverything();
-    CEffect* effect = CreateEffect(classId, 0, duration);
+    CEffect* effect = app.show.effects.Start(classId, 0, duration, app.show);
     effect->timeLeft = duration * 0.5f;
-    ActiveEffectList::Add(effect);
     Measure(state, copy, [&] {
         app.Frame();
         GraphicsDevice::Present();
     });
-    ActiveEffectList::Clear();
     app.Shutdown();
 }
 
@@ -112,8 +111,9 @@ void CylinderScene(benchmark::State& state) {
     if (!mesh || !effect) return state.SkipWithError("no cylinder or no Scene.fx");
     Camera& camera = SceneCamera();
     Camera* previous = SetActiveCamera(&camera);
-    CCylinderHead* rain = static_cast<CCylinderHead*>(CreateEffect(kCylinderHead, 0, 10.0f));
-    rain->Update(0.0f);  // places the camera
+    ShowState show;
+    CCylinderHead* rain = static_cast<CCylinderHead*>(show.effects.Start(kCylinderHead, 0, 10.0f, show));
+    rain->Update(FrameOf(0.0f), show);  // places the camera
     Measure(state, copy, [&] {
         PostProcessChain::BeginScene(0x00000000);
         SceneStates(effect, &camera, Gpu::kCullNone);
@@ -128,7 +128,6 @@ void CylinderScene(benchmark::State& state) {
         PostProcessChain::EndScene();
     });
     SetActiveCamera(previous);
-    delete rain;
 }
 
 }  // namespace

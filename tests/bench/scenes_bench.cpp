@@ -24,7 +24,6 @@
 #include "tests/gpu_fixture.h"
 #include "timeline/active_effects.h"
 #include "timeline/effect.h"
-#include "timeline/show_levels.h"
 #include "timeline/show_times.h"
 #include "timeline/timeline.h"
 
@@ -35,46 +34,50 @@ using namespace ShowTimes;
 enum Scene { kLoadingScene, kTitles, kLaser, kScroller, kHead, kHand, kCylinders, kVoxel, kEndScreen, kEndSplit };
 
 // An effect of the class, half way through a life of `duration`.
-CEffect* HalfWay(int classId, float duration) {
+CEffect* HalfWay(ShowState& show, int classId, float duration) {
     CEffect* effect = CreateEffect(classId, 0, duration);
-    if (effect) effect->timeLeft = duration * 0.5f;
+    if (!effect) return nullptr;
+    effect->Start(show);
+    effect->timeLeft = duration * 0.5f;
     return effect;
 }
 
 // The scene's effect as the timeline would have it running, and the
-// timeline time of that moment (the opening fade and the sync read it).
-CEffect* MakeScene(Scene scene, float* demoTime) {
+// show time of that moment (the opening fade and the sync read it).
+CEffect* MakeScene(ShowState& show, Scene scene, float* showTime) {
     switch (scene) {
     case kLoadingScene: {
         // Every asset is loaded already: its first Update finishes it, and
         // with the clock standing still its fade never starts.
-        *demoTime = 0.0f;
+        *showTime = 0.0f;
         return CreateEffect(kLoading, 0, 3.4028235e38f);
     }
     case kTitles:
-        *demoTime = 8.0f;
-        IntroScreenCounter = 0;  // the mission picture
-        return HalfWay(kIntroScreen, kLogoStart - kIntroStart);
+        *showTime = 8.0f;
+        show.introScreenCounter = 0;  // the mission picture
+        return HalfWay(show, kIntroScreen, kLogoStart - kIntroStart);
     case kLaser: {
-        *demoTime = kLaserStart + 2.5f;
-        auto* laser = static_cast<CLaserWriter*>(HalfWay(kLaserWriter, kLaserLength));
+        *showTime = kLaserStart + 2.5f;
+        auto* laser = static_cast<CLaserWriter*>(HalfWay(show, kLaserWriter, kLaserLength));
         if (!laser) return nullptr;
         // The beam in the middle of a full line (whatever laser.txt the
         // working directory has), where it shines brightest.
-        std::strncpy(LaserText[0], "THE BEAM WRITES A WHOLE LINE OF LETTERS ACROSS", kLaserLineLength - 1);
+        std::strncpy(laser->text.lines[0], "THE BEAM WRITES A WHOLE LINE OF LETTERS ACROSS", kLaserLineLength - 1);
         laser->laserX = 640.0f;
         return laser;
     }
-    case kScroller: *demoTime = 75.0f; return Bench::FullScroller();
-    case kHead: *demoTime = kShots[0].start + 1.0f; return HalfWay(kHeadMesh, kShots[0].length);
-    case kHand: *demoTime = kShots[1].start + 1.0f; return HalfWay(kHandMesh, kShots[1].length);
-    case kCylinders: *demoTime = kCylinderStart + 5.0f; return HalfWay(kCylinderHead, kCylinderEnd - kCylinderStart);
-    case kVoxel: *demoTime = kVoxelStart + 2.0f; return HalfWay(kVoxelTest, 4.0f);
+    case kScroller: *showTime = 75.0f; return Bench::FullScroller(show);
+    case kHead: *showTime = kShots[0].start + 1.0f; return HalfWay(show, kHeadMesh, kShots[0].length);
+    case kHand: *showTime = kShots[1].start + 1.0f; return HalfWay(show, kHandMesh, kShots[1].length);
+    case kCylinders:
+        *showTime = kCylinderStart + 5.0f;
+        return HalfWay(show, kCylinderHead, kCylinderEnd - kCylinderStart);
+    case kVoxel: *showTime = kVoxelStart + 2.0f; return HalfWay(show, kVoxelTest, 4.0f);
     case kEndScreen:
     case kEndSplit:
-        *demoTime = kEndScreenStart + 2.0f;
-        IntroScreenCounter = 2;  // the third picture: the end screen
-        return HalfWay(kIntroScreen, kShowEnd - kEndScreenStart);
+        *showTime = kEndScreenStart + 2.0f;
+        show.introScreenCounter = 2;  // the third picture: the end screen
+        return HalfWay(show, kIntroScreen, kShowEnd - kEndScreenStart);
     }
     return nullptr;
 }
@@ -85,25 +88,24 @@ void SceneFrame(benchmark::State& state, Scene scene) {
     Bench::CopyPass copy;
     CLumivane& app = TheLumivane();
     app.Init();
-    float demoTime = 0.0f;
-    CEffect* effect = MakeScene(scene, &demoTime);
+    float showTime = 0.0f;
+    CEffect* effect = MakeScene(app.show, scene, &showTime);
     if (!effect) {
         app.Shutdown();
         return state.SkipWithError("the scene's effect cannot be made");
     }
     // Nothing from the script starts while the scene is measured.
-    app.timeline.nextEntry = kTimelineEntryCount;
-    app.timeline.demoTime = demoTime;
-    ActiveEffectList::Add(effect);
+    app.show.timeline.nextEntry = kTimelineEntryCount;
+    app.show.timeline.showTime = showTime;
+    app.show.effects.Add(effect);
     const bool split = scene == kEndSplit;
-    RgbSplitTarget = split ? 1.0f : 0.0f;
-    RgbSplitStrength = RgbSplitTarget;  // eased towards the target, which a still clock never moves
-    VoxelBlurEnabled = false;           // as the show starts it
+    app.show.rgbSplitTarget = split ? 1.0f : 0.0f;
+    app.show.rgbSplitStrength = app.show.rgbSplitTarget;  // eased towards the target, which a still clock never moves
+    app.settings = ViewerSettings();                      // as the show starts it
     Bench::Measure(state, copy, [&] {
         app.Frame();
         GraphicsDevice::Present();
     });
-    RgbSplitTarget = RgbSplitStrength = 0.0f;
     app.Shutdown();  // deletes the scene's effect
 }
 

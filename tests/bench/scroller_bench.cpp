@@ -17,8 +17,8 @@
 #include "effects/scroller.h"
 #include "render/graphics_device.h"
 #include "tests/bench/bench_common.h"
+#include "tests/effect_frame.h"
 #include "tests/gpu_fixture.h"
-#include "timeline/active_effects.h"
 
 namespace Bench {
 
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // A meta writer whose 16 frozen slots all hold letters (no spaces in the
 // text), with the live letter half formed. Null without a device.
-CMetaWriter* FullScroller() {
+CMetaWriter* FullScroller(ShowState& show) {
     if (!GpuFixture::Start(1280, 720, 1)) return nullptr;
     for (float progress = 0.0f; !PreloadNextAsset(&progress);) {}
     const fs::path dir = fs::temp_directory_path() / ("lumivane_bench_" + std::to_string(getpid()));
@@ -34,14 +34,16 @@ CMetaWriter* FullScroller() {
     std::ofstream(dir / "scroller.txt", std::ios::binary) << "LUMIVANEBYTAVORINSEENATZOPAEVERYLETTERISACLOUD\n";
     const fs::path old = fs::current_path();
     fs::current_path(dir);
-    ResetMetaWriterState();
+    show.scroller = MetaWriterState();
     CMetaWriter* writer = dynamic_cast<CMetaWriter*>(CreateEffect(kMetaWriter, 0, 1e9f));
+    if (writer) writer->Start(show);
     fs::current_path(old);
     fs::remove_all(dir);
     if (!writer) return nullptr;
-    MetaWriterState& state = GetMetaWriterState();
-    for (int frame = 0; frame < 100000 && state.slots[0].vertexCount == 0; ++frame) writer->Update(1.0f / 30.0f);
-    while (-state.scrollX < state.letterWidth * 0.5f) writer->Update(1.0f / 60.0f);
+    MetaWriterState& state = show.scroller;
+    for (int frame = 0; frame < 100000 && state.slots[0].vertexCount == 0; ++frame)
+        writer->Update(FrameOf(1.0f / 30.0f), show);
+    while (-state.scrollX < state.letterWidth * 0.5f) writer->Update(FrameOf(1.0f / 60.0f), show);
     return writer;
 }
 
@@ -52,23 +54,25 @@ namespace {
 using Bench::FullScroller;
 
 void ScrollerUpdate(benchmark::State& state) {
-    CMetaWriter* writer = FullScroller();
+    ShowState show;
+    CMetaWriter* writer = FullScroller(show);
     if (!writer) return state.SkipWithError("no device");
-    for (auto _ : state) writer->Update(1.0f / 60.0f);
-    const MetaWriterState& scroller = GetMetaWriterState();
+    for (auto _ : state) writer->Update(FrameOf(1.0f / 60.0f), show);
+    const MetaWriterState& scroller = show.scroller;
     state.counters["triangles"] = scroller.field->IndexCount() / 3;
     delete writer;
 }
 
 void ScrollerFrame(benchmark::State& state) {
-    CMetaWriter* writer = FullScroller();
-    if (!writer) return state.SkipWithError("no device");
-    Bench::CopyPass copy;
+    if (!GpuFixture::Start(1280, 720, 1)) return state.SkipWithError("no device");
     CLumivane& app = TheLumivane();
     app.Init();
-    ActiveEffectList::Add(writer);
+    CMetaWriter* writer = FullScroller(app.show);
+    if (!writer) return state.SkipWithError("no scroller");
+    Bench::CopyPass copy;
+    app.show.effects.Add(writer);
     int letters = 0;
-    for (const LetterMeshSlot& slot : GetMetaWriterState().slots) letters += slot.vertexCount > 0;
+    for (const LetterMeshSlot& slot : app.show.scroller.slots) letters += slot.vertexCount > 0;
     Bench::Measure(state, copy, [&] {
         app.Frame();  // the writer's Update and Render, the colour split
         GraphicsDevice::Present();

@@ -27,16 +27,16 @@ void VoxelFrame(benchmark::State& state) {
     CLumivane& app = TheLumivane();
     app.Init();  // the camera and the cloud's resources
     // One shot that outlives the run, and no script to start anything else.
-    app.timeline.nextEntry = kTimelineEntryCount;
-    ActiveEffectList::Add(CreateEffect(kVoxelTest, 0, 1e9f));
-    const bool blur = VoxelBlurEnabled;
-    VoxelBlurEnabled = state.range(0) != 0;
+    app.show.timeline.nextEntry = kTimelineEntryCount;
+    app.show.effects.Start(kVoxelTest, 0, 1e9f, app.show);
+    const ViewerSettings settings = app.settings;
+    app.settings.voxelBlur = state.range(0) != 0;
     Bench::Measure(state, copy, [&] {
         app.Frame();
         GraphicsDevice::SetFade(128);  // as in a shot's first and last half second
         GraphicsDevice::Present();
     });
-    VoxelBlurEnabled = blur;
+    app.settings = settings;
     app.Shutdown();
 }
 

@@ -6,8 +6,8 @@
 #include "effects/laser_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ReadLaserText(reinterpret_cast<const char*>(data), size);
+    const LaserText text = ReadLaserText(reinterpret_cast<const char*>(data), size);
     for (int i = 0; i < kLaserLines; ++i)
-        if (LaserText[i][kLaserLineLength - 1] != '\0') std::abort();
+        if (text.lines[i][kLaserLineLength - 1] != '\0') std::abort();
     return 0;
 }

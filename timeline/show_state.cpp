@@ -1,5 +1,0 @@
-#include "timeline/show_state.h"
-
-void ResetShowState() {
-    for (const ShowStateReset* reset = ShowStateReset::Head(); reset; reset = reset->Next()) reset->Run();
-}
