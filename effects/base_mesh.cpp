@@ -17,8 +17,6 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.25f;
-// The free camera's speed (units per second) and mouse turn (radians per pixel).
-constexpr float kFlySpeed = 2.0f, kFlySensitivity = 0.01f;
 // Bright pass strength of the shots' bloom: a soft glow on the highlights.
 constexpr float kBloomStrength = 0.25f;
 
@@ -52,13 +50,12 @@ Matrix MeshShotModel(float progress) { return MatrixScaling(0.01f, 0.01f, 0.01f)
 void CBaseMesh::Update(const FrameContext& frame, ShowState& show) {
     CEffect::Update(frame, show);
 
-    Camera* camera = GetActiveCamera();
-    if (frame.settings.freeCamera) {
-        // Progress holds, so the model stops turning where it was.
-        if (camera) camera->FlyUpdate(kFlySpeed, kFlySensitivity);
-    } else {
+    // While the viewer flies the camera (app/viewer_keys.h) the move and the
+    // turn hold where they were.
+    if (!frame.settings.freeCamera) {
         // Past the end (timeLeft below 0) the move stays at its end.
         progress = std::min(1.0f, 1.0f - timeLeft / duration);
+        Camera* camera = GetActiveCamera();
         if (camera && cameraPath) {
             Vector3 eye, target;
             CameraMoveAt(*cameraPath, progress, &eye, &target);

@@ -197,6 +197,18 @@ TEST_F(MeshShotTest, TheFreeCameraHoldsTheMoveAndTurnWhileTheFadeFollowsTheShot)
     EXPECT_FLOAT_EQ(head->progress, 0.25f);
     EXPECT_EQ(GraphicsDevice::GetFade(), MeshShotFade(head->timeLeft, 2.0f));
     EXPECT_GT(GraphicsDevice::GetFade(), 0);
+    // The viewer flies it: a drag with the left button, read with the keys,
+    // turns the camera, and the shot leaves it where the viewer put it.
+    InputState& input = InputState::Get();
+    const Vector3 heldTarget = camera->GetTarget();
+    input.leftButton = 1;
+    input.mouseX = input.previousMouseX + 40;
+    ReadViewerKeys(show.effects, &settings);
+    Update(head, 0.0f);
+    EXPECT_GT(DistanceSq(camera->GetTarget(), heldTarget), 1e-4f) << "the drag did not turn the camera";
+    ExpectNear(camera->GetPosition(), heldEye, "turned, not moved");
+    input.leftButton = 0;
+    input.mouseX = input.previousMouseX;
 
     // C again: the move picks up where the shot's time has got to.
     InputState::Get().keys['C'] = 0;
