@@ -115,7 +115,7 @@ void CLumivane::RunFrame(bool draw) {
     const float step = FrameTimer::GetDeltaTime();
     Gpu::Surface* saved = nullptr;
     if (draw) {
-        if (!GraphicsDevice::BeginScene()) return;
+        if (!GraphicsDevice::IsCreated()) return;
         // Everything the effects draw goes into the scene target.
         saved = GraphicsDevice::SetRenderTexture(sceneTarget);
         GraphicsDevice::ClearDepth(1.0f);
@@ -150,8 +150,6 @@ void CLumivane::RunFrame(bool draw) {
     if (displayStats != 0.0f) DrawStatistics(show.timeline.showTime);
 
     DrawSyncDisplay();  // F2: the spectrum and the sync bands
-
-    GraphicsDevice::EndScene();
 }
 
 void CLumivane::Rewind() {

@@ -158,8 +158,7 @@ void Destroy() {
 
 void ShowWindow(bool show) { Platform::ShowMainWindow(show); }
 
-bool BeginScene() { return s_created; }
-void EndScene() {}
+bool IsCreated() { return s_created; }
 
 void Clear(uint32_t colour) { Gpu::Clear(Gpu::kClearTarget, colour, 0.0f); }
 void ClearDepth(float depth) { Gpu::Clear(Gpu::kClearZBuffer, 0, depth); }

@@ -42,8 +42,9 @@ bool Create();
 void Destroy();
 void ShowWindow(bool show);
 
-bool BeginScene();
-void EndScene();
+// Whether Create made the device (and Destroy has not freed it yet): a
+// frame draws nothing without one.
+bool IsCreated();
 void Clear(uint32_t colour);   // colour of render target 0 only
 void ClearDepth(float depth);  // depth only
 void Present();                // fade overlay, then present

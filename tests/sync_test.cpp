@@ -102,10 +102,9 @@ TEST_F(SyncTest, F2ShowsTheBandMarkersInLayoutUnitsAtAnySize) {
         GetSyncDisplay() = SyncDisplayState{};
         auto frame = [](bool f2) {
             InputState::Get().keys[kKeyF2] = f2 ? 1 : 0;
-            ASSERT_TRUE(GraphicsDevice::BeginScene());
+            ASSERT_TRUE(GraphicsDevice::IsCreated());
             GraphicsDevice::Clear(0xFF000000);
             DrawSyncDisplay();
-            GraphicsDevice::EndScene();
             InputState::Snapshot();
         };
         // A layout point as the pixel it lands on.
