@@ -90,13 +90,15 @@ protected:
     ShowFolder folder;
 };
 
-// Paused a second before a cut: while twice that much real time runs on,
-// the timeline, the music and the picture stay where they were, and the cut
-// never comes. Resumed, the show goes on from there and the shot that was
-// due plays.
+// Paused before a cut: while two seconds of real time run on, the timeline,
+// the music and the picture stay where they were, and the cut never comes.
+// Resumed, the show goes on from there and the shot that was due plays.
+// (Opened three seconds ahead: the music plays on in real time until the
+// pause, and a sanitizer build on a busy machine takes over a second for
+// the frames between.)
 TEST_F(ShowSpeedTest, PHoldsPictureMusicAndClockAndResumesWhereItStopped) {
     const ShowTimes::Span shot = ShowTimes::kShots[2];  // a head shot
-    OpenAt(shot.start - 1.0f);
+    OpenAt(shot.start - 3.0f);
     Frame(0.02);
 
     Tap('P');
