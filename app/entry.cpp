@@ -81,43 +81,73 @@ void PlayFrame(CApp* app) {
     GraphicsDevice::Present();
 }
 
-int RunShow(FrameCapture* capture, float playFrom) {
+// What a run keeps between its start, its passes and its end.
+namespace {
+struct ShowRun {
+    FrameCapture* capture = nullptr;
+    CApp* app = nullptr;
+    bool platform = false;  // Platform::Init succeeded: everything after it is undone
+    bool start = false;     // the display was chosen (or a capture needs none)
+    bool created = false;   // the window, the device and the show exist
+    int exitCode = 0;
+};
+ShowRun s_run;
+}  // namespace
+
+bool BeginShow(FrameCapture* capture, float playFrom) {
+    s_run = ShowRun{};
+    s_run.capture = capture;
     Platform::CatchInterrupts();
-    if (!Platform::Init(capture != nullptr)) return 1;
+    if (!Platform::Init(capture != nullptr)) {
+        s_run.exitCode = 1;
+        return false;
+    }
+    s_run.platform = true;
     // The assets start decoding now, while the window and the device are made.
     AssetPrefetch::Start(capture != nullptr);
-    CApp* app = AppShell::GetApp();
+    CApp* app = s_run.app = AppShell::GetApp();
     // The sound system: a device, or in capture mode a clock that moves with
     // the frames. Without a device the show runs silently.
     Music::Init(capture != nullptr);
 
     // Read before anything registers, so every registration finds its value.
     LoadTweaks();
-    int exitCode = 0;
-    int interrupted = 0;  // SIGINT or SIGTERM ended the loop
     // The viewer picks the display in the setup dialog (declining it is not
     // an error), then the window and the device are made from that choice.
     // A capture has chosen its picture already and never asks.
-    bool start = capture || app->ShowSetup();
-    bool created = start && GraphicsDevice::Create();
+    s_run.start = capture || app->ShowSetup();
+    s_run.created = s_run.start && GraphicsDevice::Create();
     // A capture writes nothing until the show can run.
-    if (created && capture && !capture->Open()) {
+    if (s_run.created && capture && !capture->Open()) {
         GraphicsDevice::Destroy();
-        created = false;
+        s_run.created = false;
     }
-    if (created) {
-        PostProcessChain::Create();
-        app->Init();
-        FrameTimer::Start();  // start-up time does not count as the first frame
-        // --from when playing: the show opens there, with its music.
-        if (!capture && playFrom > 0.0f) Jumps::Start(TheLumivane(), playFrom);
-        while (!AppShell::IsQuitRequested() && !Platform::InterruptSignal() && LoopPass(app, capture)) {}
-        interrupted = Platform::InterruptSignal();
-        app->Shutdown();
+    if (!s_run.created) {
+        if (s_run.start) s_run.exitCode = 1;  // the window, the device or the capture's output could not be made
+        return false;
+    }
+    PostProcessChain::Create();
+    app->Init();
+    FrameTimer::Start();  // start-up time does not count as the first frame
+    // --from when playing: the show opens there, with its music.
+    if (!capture && playFrom > 0.0f) Jumps::Start(TheLumivane(), playFrom);
+    return true;
+}
+
+bool ShowPass() {
+    return !AppShell::IsQuitRequested() && !Platform::InterruptSignal() && LoopPass(s_run.app, s_run.capture);
+}
+
+int EndShow() {
+    FrameCapture* capture = s_run.capture;
+    int exitCode = s_run.exitCode;
+    if (!s_run.platform) return exitCode;
+    const int interrupted = Platform::InterruptSignal();  // SIGINT or SIGTERM ended the loop
+    if (s_run.created) {
+        s_run.app->Shutdown();
         PostProcessChain::Release();
         GraphicsDevice::Destroy();
-    } else if (start) {
-        exitCode = 1;  // the window, the device or the capture's output could not be made
+        s_run.created = false;
     }
     // Last of all: the camera and every other registered variable are still
     // alive. A run that registered nothing leaves the file alone; one that
@@ -136,4 +166,10 @@ int RunShow(FrameCapture* capture, float playFrom) {
     Music::Shutdown();
     Platform::Shutdown();
     return exitCode;
+}
+
+int RunShow(FrameCapture* capture, float playFrom) {
+    if (BeginShow(capture, playFrom))
+        while (ShowPass()) {}
+    return EndShow();
 }

@@ -9,6 +9,15 @@ class FrameCapture;
 // app/jumps.h). Returns the process exit code.
 int RunShow(FrameCapture* capture, float playFrom = 0.0f);
 
+// RunShow in its three parts, for a host that owns the loop (the browser
+// calls one pass per displayed frame). BeginShow makes the window, the
+// device and the show (false when it could not: EndShow still follows);
+// ShowPass runs one pass of the loop, false once the show is over; EndShow
+// frees everything and returns the exit code.
+bool BeginShow(FrameCapture* capture, float playFrom = 0.0f);
+bool ShowPass();
+int EndShow();
+
 // One drawn frame of the show as it plays in a window, between two passes
 // over the window's messages: the frame clock (with P and Space), the music
 // kept in step with it, the frame, the overlays and the present. The input
