@@ -48,6 +48,12 @@ static void PrepareMipGeneration() {
 }
 
 bool CreateDevice(int width, int height, const char** error) {
+#ifdef LUMIVANE_GLES
+    // ES has no clip control: every vertex stage maps Direct3D's depth 0..1
+    // onto GL's -1..1 itself (gpu_effect.cpp), which gives the same tests.
+    (void)error;
+    s_shaderMajor = 3;
+#else
     if (epoxy_gl_version() < 33) {
         if (error) *error = "OpenGL 3.3 is not available";
         return false;
@@ -64,6 +70,7 @@ bool CreateDevice(int width, int height, const char** error) {
     } else {
         s_shaderMajor = 2;
     }
+#endif
 
     GLint units = 0;
     glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &units);
@@ -73,7 +80,7 @@ bool CreateDevice(int width, int height, const char** error) {
     glBindTexture(GL_TEXTURE_2D, s_back.colour);
     // X8R8G8B8, like a windowed Direct3D back buffer: no alpha is stored,
     // destination alpha reads 1 and captures come out opaque.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, kUploadRgb, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -95,9 +102,14 @@ bool CreateDevice(int width, int height, const char** error) {
 
     glGenVertexArrays(1, &s_vertexArray);
     glBindVertexArray(s_vertexArray);
-    glEnable(GL_PROGRAM_POINT_SIZE);  // point sprites are sized by the vertex stage
+#ifndef LUMIVANE_GLES
+    // ES always does both: point sprites are sized by the vertex stage, and
+    // sprite coordinates start at the window's top, which lv_PointCoord
+    // turns round (gpu_effect.cpp).
+    glEnable(GL_PROGRAM_POINT_SIZE);
     // Sprite coordinates start at row 0's side, the top, as Direct3D's do.
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+#endif
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     CreateDrawStream();
@@ -142,7 +154,7 @@ void Clear(unsigned flags, uint32_t colour, float depth, const ClearRect* rect) 
     if (flags & kClearZBuffer) {
         // A depth clear must not depend on ZWRITEENABLE (GL's depth mask).
         glDepthMask(GL_TRUE);
-        glClearDepth(depth);
+        ClearDepthValue(depth);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
     // GL's clears obey the scissor: it covers the rectangle, or nothing.

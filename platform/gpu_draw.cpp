@@ -19,6 +19,7 @@ struct Stream {
 static Stream s_vertexStream, s_indexStream;
 static const VertexDeclaration* s_layoutDeclaration = nullptr;  // what the attributes describe
 static unsigned s_layoutStride = 0;
+static size_t s_layoutBase = 0;  // byte offset of vertex 0 in the stream
 static GLuint s_unit2D[kMaxSamplers], s_unitCube[kMaxSamplers];
 static unsigned s_activeUnit = 0;
 
@@ -45,12 +46,17 @@ static size_t StreamWrite(Stream& s, const void* data, size_t size, size_t align
         glBufferData(s.target, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
+#ifdef LUMIVANE_GLES
+    // WebGL maps no buffers; the copy goes through the call that is there.
+    glBufferSubData(s.target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+#else
     void* p = glMapBufferRange(s.target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (p) {
         std::memcpy(p, data, size);
         glUnmapBuffer(s.target);
     }
+#endif
     s.cursor = offset + size;
     return offset;
 }
@@ -135,28 +141,36 @@ static GLuint Location(const VertexElement& e) {
     return kAttribPosition;
 }
 
-// Points the attributes at the vertex stream for this layout. Vertices sit
-// at multiples of the stride, so draws only change their first index.
-static void SetLayout(const VertexDeclaration* d, unsigned stride) {
-    if (d == s_layoutDeclaration && stride == s_layoutStride) return;
+// Points the attributes at the vertex stream for this layout, vertex 0 at
+// byte `base`. Vertices sit at multiples of the stride, so draws only
+// change their first index (base 0); ES, which has no base vertex for
+// indexed draws, moves vertex 0 instead.
+static void SetLayout(const VertexDeclaration* d, unsigned stride, size_t base = 0) {
+    if (d == s_layoutDeclaration && stride == s_layoutStride && base == s_layoutBase) return;
     glBindBuffer(GL_ARRAY_BUFFER, s_vertexStream.buffer);
     for (GLuint i = 0; i < kAttribTexCoord0 + kMaxTexCoords; ++i) glDisableVertexAttribArray(i);
     for (unsigned i = 0; i < d->count; ++i) {
         const VertexElement& e = d->elements[i];
         GLuint location = Location(e);
-        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset));
+        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(base + e.offset));
         glEnableVertexAttribArray(location);
         switch (e.type) {
         case DeclType::Float2: glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, stride, offset); break;
         case DeclType::Float3: glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride, offset); break;
         case DeclType::Float4: glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, offset); break;
         case DeclType::Colour:
+#ifdef LUMIVANE_GLES
+            // Bytes B, G, R, A as they are; the vertex stage swaps them back.
+            glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset);
+#else
             glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset);
+#endif
             break;
         }
     }
     s_layoutDeclaration = d;
     s_layoutStride = stride;
+    s_layoutBase = base;
 }
 
 // ---- Draws -------------------------------------------------------------
@@ -200,6 +214,14 @@ void DrawIndexedPrimitiveUP(Primitive type, unsigned minVertexIndex, unsigned nu
         if (indices[i] < minVertexIndex || indices[i] >= minVertexIndex + numVertices) return;
     }
     if (!PrepareEffectDraw(d->pretransformed)) return;
+#ifdef LUMIVANE_GLES
+    // The vertices from 0, so the indices need no base vertex.
+    size_t vertexOffset =
+        StreamWrite(s_vertexStream, vertices, static_cast<size_t>(minVertexIndex + numVertices) * stride, stride);
+    size_t indexOffset = StreamWrite(s_indexStream, indices, count * sizeof(uint16_t), sizeof(uint16_t));
+    SetLayout(d, stride, vertexOffset);
+    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
+#else
     const uint8_t* first = static_cast<const uint8_t*>(vertices) + static_cast<size_t>(minVertexIndex) * stride;
     size_t vertexOffset = StreamWrite(s_vertexStream, first, static_cast<size_t>(numVertices) * stride, stride);
     size_t indexOffset = StreamWrite(s_indexStream, indices, count * sizeof(uint16_t), sizeof(uint16_t));
@@ -207,6 +229,7 @@ void DrawIndexedPrimitiveUP(Primitive type, unsigned minVertexIndex, unsigned nu
     GLint base = static_cast<GLint>(vertexOffset / stride) - static_cast<GLint>(minVertexIndex);
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(indexOffset), base);
+#endif
 }
 
 }  // namespace Gpu

@@ -84,13 +84,30 @@ static const char* GlslType(Fx::ParamType type) {
     return nullptr;
 }
 
+// The version line and what the dialect needs before anything else. ES:
+// full precision everywhere, as the desktop has it, and sprite coordinates
+// turned round to count from the sprite's top as Direct3D's do (the desktop
+// sets that origin once, gpu.cpp).
+#ifdef LUMIVANE_GLES
+static const char kVersion[] =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp samplerCube;\n"
+    "#define lv_PointCoord vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y)\n";
+#else
+static const char kVersion[] =
+    "#version 330 core\n"
+    "#define lv_PointCoord gl_PointCoord\n";
+#endif
+
 // What every stage starts with: the version, the layer's own uniforms and
 // the file's parameters and samplers as uniforms.
 static std::string Prelude(const Fx::Description& fx) {
-    std::string s =
-        "#version 330 core\n"
-        "uniform vec4 lv_Target;     // render target 0: width, height, 1/width, 1/height\n"
-        "uniform vec2 lv_AlphaTest;  // comparison (Direct3D's), reference 0..255\n";
+    std::string s = std::string(kVersion) +
+                    "uniform vec4 lv_Target;     // render target 0: width, height, 1/width, 1/height\n"
+                    "uniform vec2 lv_AlphaTest;  // comparison (Direct3D's), reference 0..255\n";
     for (const Fx::Param& p : fx.params) {
         const char* type = GlslType(p.type);
         if (!type) continue;
@@ -103,18 +120,28 @@ static std::string Prelude(const Fx::Description& fx) {
     return s;
 }
 
-static const char kVertexInterface[] =
-    "layout(location = 0) in vec4 in_Position;\n"
-    "layout(location = 1) in vec4 in_Colour;\n"
-    "layout(location = 2) in vec3 in_Normal;\n"
-    "layout(location = 3) in vec2 in_TexCoord0;\n"
-    "layout(location = 4) in vec2 in_TexCoord1;\n"
-    "layout(location = 5) in vec2 in_TexCoord2;\n"
-    "layout(location = 6) in vec2 in_TexCoord3;\n"
-    "layout(location = 7) in vec2 in_TexCoord4;\n"
-    "out vec4 v_Colour;\n"
-    "out vec2 v_TexCoord0;\n"
-    "out vec2 v_TexCoord1;\n";
+// ES reads a D3DCOLOR's bytes B, G, R, A in that order (gpu_draw.cpp).
+#ifdef LUMIVANE_GLES
+#define LV_COLOUR_INPUT                              \
+    "layout(location = 1) in vec4 lv_ColourBytes;\n" \
+    "#define in_Colour lv_ColourBytes.bgra\n"
+// Direct3D's depth 0..1 onto ES's -1..1, where the desktop uses clip control.
+#define LV_DEPTH_RANGE "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
+#else
+#define LV_COLOUR_INPUT "layout(location = 1) in vec4 in_Colour;\n"
+#define LV_DEPTH_RANGE ""
+#endif
+
+static const char kVertexInterface[] = "layout(location = 0) in vec4 in_Position;\n" LV_COLOUR_INPUT
+                                       "layout(location = 2) in vec3 in_Normal;\n"
+                                       "layout(location = 3) in vec2 in_TexCoord0;\n"
+                                       "layout(location = 4) in vec2 in_TexCoord1;\n"
+                                       "layout(location = 5) in vec2 in_TexCoord2;\n"
+                                       "layout(location = 6) in vec2 in_TexCoord3;\n"
+                                       "layout(location = 7) in vec2 in_TexCoord4;\n"
+                                       "out vec4 v_Colour;\n"
+                                       "out vec2 v_TexCoord0;\n"
+                                       "out vec2 v_TexCoord1;\n";
 
 // Direct3D 9 centres pixels on integer coordinates, GL half a pixel further
 // on: moving every vertex half a pixel right and down (in clip space, scaled
@@ -125,8 +152,7 @@ static const char kVertexEpilogue[] =
     "void main() {\n"
     "    lv_Main();\n"
     "    gl_Position.xy += vec2(lv_Target.z, -lv_Target.w) * gl_Position.w;\n"
-    "    gl_Position.y = -gl_Position.y;\n"
-    "}\n";
+    "    gl_Position.y = -gl_Position.y;\n" LV_DEPTH_RANGE "}\n";
 
 static const char kPixelInterface[] =
     "in vec4 v_Colour;\n"
@@ -157,11 +183,10 @@ static const char kPixelEpilogueUntested[] =
 
 // Pre-transformed vertices: x, y are pixels of render target 0 (pixel
 // centres on integers, as in Direct3D 9), z is depth, the fourth value 1/w.
-static const char kPassThroughSource[] =
-    "#version 330 core\n"
+static const std::string kPassThroughSource =
+    std::string(kVersion) +
     "uniform vec4 lv_Target;\n"
-    "layout(location = 0) in vec4 in_Position;\n"
-    "layout(location = 1) in vec4 in_Colour;\n"
+    "layout(location = 0) in vec4 in_Position;\n" LV_COLOUR_INPUT
     "layout(location = 3) in vec2 in_TexCoord0;\n"
     "layout(location = 4) in vec2 in_TexCoord1;\n"
     "out vec4 v_Colour;\n"
@@ -171,7 +196,7 @@ static const char kPassThroughSource[] =
     "    float w = in_Position.w != 0.0 ? 1.0 / in_Position.w : 1.0;\n"
     "    vec2 ndc = vec2((in_Position.x + 0.5) * 2.0 * lv_Target.z - 1.0,\n"
     "                    (in_Position.y + 0.5) * 2.0 * lv_Target.w - 1.0);  // row 0 at y = -1\n"
-    "    gl_Position = vec4(ndc * w, in_Position.z * w, w);\n"
+    "    gl_Position = vec4(ndc * w, in_Position.z * w, w);\n" LV_DEPTH_RANGE
     "    v_Colour = in_Colour;\n"
     "    v_TexCoord0 = in_TexCoord0;\n"
     "    v_TexCoord1 = in_TexCoord1;\n"
@@ -266,7 +291,11 @@ static GLint AddressMode(Fx::Address a) {
     case Fx::Address::Wrap: return GL_REPEAT;
     case Fx::Address::Clamp: return GL_CLAMP_TO_EDGE;
     case Fx::Address::Mirror: return GL_MIRRORED_REPEAT;
+#ifdef LUMIVANE_GLES
+    case Fx::Address::Border: return GL_CLAMP_TO_EDGE;  // ES has no border; no file of the show asks for one
+#else
     case Fx::Address::Border: return GL_CLAMP_TO_BORDER;  // border colour 0, as Direct3D's default
+#endif
     }
     return GL_REPEAT;
 }

@@ -1,13 +1,30 @@
 // What the platform/gpu_*.cpp files share: the objects behind the handles of
 // platform/gpu.h and the device state. Not for use outside platform/.
 #pragma once
+// The desktop draws with OpenGL 3.3 core through libepoxy; the browser with
+// WebGL 2, which is OpenGL ES 3.0 (LUMIVANE_GLES). Where ES lacks a call the
+// desktop makes, the files below say what the ES path does instead.
+#ifdef __EMSCRIPTEN__
+#define LUMIVANE_GLES 1
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <vector>
 
 #include "platform/gpu.h"
 
 namespace Gpu {
+
+#ifdef LUMIVANE_GLES
+// Byte order of uploads for the back buffer's RGB8 storage: ES takes only RGB.
+constexpr GLenum kUploadRgb = GL_RGB;
+inline void ClearDepthValue(float depth) { glClearDepthf(depth); }
+#else
+constexpr GLenum kUploadRgb = GL_BGRA;
+inline void ClearDepthValue(float depth) { glClearDepth(depth); }
+#endif
 
 class Surface {
 public:

@@ -1,9 +1,65 @@
 // Textures, render targets and cube maps.
 #include <cstring>
+#include <utility>
 
 #include "platform/gpu_internal.h"
 
 namespace Gpu {
+
+#ifdef LUMIVANE_GLES
+// ES takes no BGRA: A8R8G8B8 texels (bytes B, G, R, A) are stored as RGBA,
+// swapped on the way in and back out. Pictures are uploaded seldom (loading,
+// a lock), so the copy costs nothing a frame sees.
+static constexpr GLenum kTexelOrder = GL_RGBA;
+static const void* InGlOrder(const void* texels, size_t count, GLenum format, std::vector<uint8_t>* swapped) {
+    if (format != kTexelOrder || !texels) return texels;
+    const uint8_t* in = static_cast<const uint8_t*>(texels);
+    swapped->resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        (*swapped)[4 * i + 0] = in[4 * i + 2];
+        (*swapped)[4 * i + 1] = in[4 * i + 1];
+        (*swapped)[4 * i + 2] = in[4 * i + 0];
+        (*swapped)[4 * i + 3] = in[4 * i + 3];
+    }
+    return swapped->data();
+}
+static void FromGlOrder(void* texels, size_t count, GLenum format) {
+    if (format != kTexelOrder) return;
+    uint8_t* t = static_cast<uint8_t*>(texels);
+    for (size_t i = 0; i < count; ++i) std::swap(t[4 * i], t[4 * i + 2]);
+}
+#else
+static constexpr GLenum kTexelOrder = GL_BGRA;
+static const void* InGlOrder(const void* texels, size_t, GLenum, std::vector<uint8_t>*) { return texels; }
+#endif
+
+// Level 0 of the bound 2D texture into `texels`, in the texture's own format.
+static void ReadLevel0(const Texture* texture, GLenum format, GLenum type, void* texels) {
+#ifdef LUMIVANE_GLES
+    // ES cannot read a texture directly: through a framebuffer of its own.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
+    // R32F reads back as RGBA floats in ES; keep the red channel.
+    if (format == GL_RED) {
+        std::vector<float> rgba(static_cast<size_t>(texture->width) * texture->height * 4);
+        glReadPixels(0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height), GL_RGBA,
+                     GL_FLOAT, rgba.data());
+        float* out = static_cast<float*>(texels);
+        for (size_t i = 0; i < rgba.size() / 4; ++i) out[i] = rgba[4 * i];
+    } else {
+        glReadPixels(0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height), format, type,
+                     texels);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, State().renderTarget ? State().renderTarget->framebuffer : 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    FromGlOrder(texels, static_cast<size_t>(texture->width) * texture->height, format);
+#else
+    (void)texture;
+    glGetTexImage(GL_TEXTURE_2D, 0, format, type, texels);
+#endif
+}
 
 struct FormatInfo {
     GLenum internal, format, type;
@@ -13,7 +69,7 @@ struct FormatInfo {
 static bool LookUpFormat(Format format, FormatInfo* info) {
     switch (format) {
     // 0xAARRGGBB little-endian is the byte sequence B, G, R, A.
-    case kFormatA8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4}; return true;
+    case kFormatA8R8G8B8: *info = {GL_RGBA8, kTexelOrder, GL_UNSIGNED_BYTE, 4}; return true;
     case kFormatR32F: *info = {GL_R32F, GL_RED, GL_FLOAT, 4}; return true;
     case kFormatA32B32G32R32F: *info = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16}; return true;
     }
@@ -45,7 +101,12 @@ Texture* CreateTexture(unsigned width, unsigned height, unsigned levels, Format 
     t->renderTarget = renderTarget;
     glGenTextures(1, &t->name);
     BindTextureUnit(0, GL_TEXTURE_2D, t->name);
-    if (levels > 1 && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage"))) {
+#ifdef LUMIVANE_GLES
+    const bool storage = true;
+#else
+    const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+#endif
+    if (levels > 1 && storage) {
         // The whole chain in one allocation. Level by level, Mesa keeps the
         // first level's storage apart until the chain is complete and then
         // copies it over, which costs a 2048 x 1024 picture 8 MB more.
@@ -63,11 +124,14 @@ Texture* CreateTexture(unsigned width, unsigned height, unsigned levels, Format 
     // Only the levels that exist count, so a mip filter never makes the
     // texture incomplete.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+#ifndef LUMIVANE_GLES
     if (format == kFormatR32F) {
         // Direct3D 9 reads R32F as (r, 1, 1, 1); GL would give (r, 0, 0, 1).
+        // (WebGL has no swizzle; the show's shaders read only red.)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     }
+#endif
 
     if (renderTarget) {
         t->surface.owner = t;
@@ -86,7 +150,7 @@ Texture* CreateTexture(unsigned width, unsigned height, unsigned levels, Format 
             // A new target starts cleared, as the show's first frames expect,
             // all of it whatever the scissor.
             glClearColor(0, 0, 0, 0);
-            glClearDepth(1.0);
+            ClearDepthValue(1.0f);
             glDepthMask(GL_TRUE);
             glDisable(GL_SCISSOR_TEST);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -128,7 +192,7 @@ uint8_t* LockTexture(Texture* texture, unsigned* pitch) {
         // copy stays in step, since locking is the only way to change it.
         texture->shadow.resize(static_cast<size_t>(texture->width) * texture->height * info.bytes);
         BindTextureUnit(0, GL_TEXTURE_2D, texture->name);
-        glGetTexImage(GL_TEXTURE_2D, 0, info.format, info.type, texture->shadow.data());
+        ReadLevel0(texture, info.format, info.type, texture->shadow.data());
     }
     if (pitch) *pitch = texture->width * info.bytes;
     return texture->shadow.data();
@@ -140,8 +204,10 @@ bool UploadTexture(Texture* texture, const void* texels) {
     // A copy an earlier lock made must stay in step with the GPU's.
     if (!texture->shadow.empty()) std::memcpy(texture->shadow.data(), texels, texture->shadow.size());
     BindTextureUnit(0, GL_TEXTURE_2D, texture->name);
+    std::vector<uint8_t> swapped;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height),
-                    info.format, info.type, texels);
+                    info.format, info.type,
+                    InGlOrder(texels, static_cast<size_t>(texture->width) * texture->height, info.format, &swapped));
     if (texture->levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
     return true;
 }
@@ -154,7 +220,7 @@ bool ReadTexture(Texture* texture, void* texels) {
         return true;
     }
     BindTextureUnit(0, GL_TEXTURE_2D, texture->name);
-    glGetTexImage(GL_TEXTURE_2D, 0, info.format, info.type, texels);
+    ReadLevel0(texture, info.format, info.type, texels);
     return true;
 }
 
@@ -162,8 +228,11 @@ void UnlockTexture(Texture* texture) {
     FormatInfo info;
     if (!texture || texture->shadow.empty() || !LookUpFormat(texture->format, &info)) return;
     BindTextureUnit(0, GL_TEXTURE_2D, texture->name);
+    std::vector<uint8_t> swapped;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height),
-                    info.format, info.type, texture->shadow.data());
+                    info.format, info.type,
+                    InGlOrder(texture->shadow.data(), static_cast<size_t>(texture->width) * texture->height,
+                              info.format, &swapped));
     if (texture->levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
@@ -176,9 +245,11 @@ CubeTexture* CreateCubeTexture(unsigned size, const uint32_t* const faces[6]) {
     BindTextureUnit(0, GL_TEXTURE_CUBE_MAP, cube->name);
     // Direct3D 9 and GL pick faces and face coordinates the same way, and a
     // face's first row is its top in both, so the faces go up as they are.
+    std::vector<uint8_t> swapped;
     for (int i = 0; i < 6; ++i) {
         glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i), 0, GL_RGBA8, static_cast<GLsizei>(size),
-                     static_cast<GLsizei>(size), 0, GL_BGRA, GL_UNSIGNED_BYTE, faces[i]);
+                     static_cast<GLsizei>(size), 0, kTexelOrder, GL_UNSIGNED_BYTE,
+                     InGlOrder(faces[i], static_cast<size_t>(size) * size, kTexelOrder, &swapped));
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
     return cube;

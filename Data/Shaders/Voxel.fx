@@ -105,7 +105,7 @@ pixelshader PS_Particle {
             // Outside the disc the map holds zeros: a component of 0 leaves
             // the pixel transparent (the alpha test drops it). Only a texel
             // with a normal is normalised.
-            vec3 t = texture(s_NormalMap, gl_PointCoord).xyz;
+            vec3 t = texture(s_NormalMap, lv_PointCoord).xyz;
             float alpha = t.x * t.y * t.z != 0.0 ? 1.0 : 0.0;
             vec3 n = alpha != 0.0 ? normalize(t) : vec3(0.0, 0.0, 1.0);
             float particleZ = n.z;
