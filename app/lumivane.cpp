@@ -59,7 +59,11 @@ bool CLumivane::ShowSetup() {
         return true;
     }
     if (Platform::IsOffscreen()) return true;
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's start screen is the dialog; its choices arrive as options
+#else
     return RunSetupDialog(&display);
+#endif
 }
 
 void CLumivane::Init() {

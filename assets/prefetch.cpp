@@ -100,6 +100,12 @@ Taken Result(State state) {
 }  // namespace
 
 void Start(bool waitForDecoding) {
+#ifdef __EMSCRIPTEN__
+    // A page has one thread: each asset is decoded when a frame first wants
+    // it, as the loading screen goes through them.
+    (void)waitForDecoding;
+    return;
+#endif
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_running) return;
     s_entries.clear();

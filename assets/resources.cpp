@@ -1,5 +1,7 @@
 #include "assets/resources.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 const EmbeddedResource* FindResource(int id, const char* type) {
@@ -13,3 +15,22 @@ uint32_t SizeofResource(const EmbeddedResource* resource) {
 }
 
 const void* LockResource(const EmbeddedResource* resource) { return resource ? resource->begin : nullptr; }
+
+#ifdef __EMSCRIPTEN__
+bool LoadResourceBlob(const char* path, std::string* error) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        *error = std::string(path) + " cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const size_t read = std::fread(kResourceBlob, 1, kResourceBlobSize, file);
+    const bool longer = std::fgetc(file) != EOF;
+    std::fclose(file);
+    if (read != kResourceBlobSize || longer) {
+        *error = std::string(path) + " holds " + (longer ? "more" : "fewer") + " bytes than this program's assets";
+        return false;
+    }
+    kResourceBlob[kResourceBlobSize] = 0;
+    return true;
+}
+#endif

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One row of the generated table (Data/resources.manifest lists them).
 struct EmbeddedResource {
@@ -15,6 +16,17 @@ struct EmbeddedResource {
 };
 
 extern const EmbeddedResource kEmbeddedResources[];  // ends with a row of id 0
+
+#ifdef __EMSCRIPTEN__
+// The browser build's assets travel in one blob beside the program (its
+// assembler cannot embed files); the table points into the program's copy,
+// which LoadResourceBlob fills from the page's file before anything asks for
+// a resource. False, with the reason, when the file is missing or is not
+// the blob this program was built with.
+extern const size_t kResourceBlobSize;
+extern unsigned char kResourceBlob[];
+bool LoadResourceBlob(const char* path, std::string* error);
+#endif
 
 // Null when the executable carries no resource of that type and id.
 const EmbeddedResource* FindResource(int id, const char* type);

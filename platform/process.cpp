@@ -40,12 +40,18 @@ bool FindProgram(const char* program) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has one thread and a heap that only grows: nothing to do.
+void ReturnFreeMemory() {}
+void LowerThreadPriority() {}
+#else
 void ReturnFreeMemory() { malloc_trim(0); }
 
 void LowerThreadPriority() {
     // On Linux a thread's id names it to setpriority, and nice is per thread.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
 }
+#endif
 
 PipeProcess::~PipeProcess() { Finish(); }
 
@@ -81,8 +87,12 @@ bool PipeProcess::Start(const std::vector<std::string>& args, int niceness) {
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    pid_t pid = 0;
+#ifdef __EMSCRIPTEN__
+    const int rc = ENOSYS;  // a page starts no programs (captures run on the desktop)
+#else
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+#endif
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);

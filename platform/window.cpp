@@ -23,7 +23,10 @@ bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet
 bool Init(bool offscreen) {
     // The driver follows from what there is, unless the caller chose one: a
     // display that cannot be opened is an error, never a silent fall back to
-    // a driver whose window nobody sees.
+    // a driver whose window nobody sees. (A page has one: its canvas.)
+#ifdef __EMSCRIPTEN__
+    (void)offscreen;
+#else
     if (!IsSet("SDL_VIDEODRIVER")) {
         const char* driver = "offscreen";
         if (!offscreen && IsSet("WAYLAND_DISPLAY"))
@@ -32,6 +35,7 @@ bool Init(bool offscreen) {
             driver = "x11";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lumivane: cannot start SDL video: %s\n", SDL_GetError());
         return false;
@@ -65,9 +69,16 @@ static bool FindFullscreenMode(int width, int height, SDL_DisplayMode* mode) {
 }
 
 void RequestWindowContext() {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0 (platform/gpu_internal.h).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Drawing goes into textures; the window's own buffer needs no depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -233,7 +244,12 @@ void CaptureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALS
 
 uint64_t GetCounter() { return SDL_GetPerformanceCounter(); }
 uint64_t GetCounterFrequency() { return SDL_GetPerformanceFrequency(); }
+#ifdef __EMSCRIPTEN__
+// The browser calls each frame when it is due; waiting would only hold the page.
+void Sleep(unsigned) {}
+#else
 void Sleep(unsigned milliseconds) { SDL_Delay(milliseconds); }
+#endif
 
 void WarningBox(const char* text, const char* caption) {
     if (s_offscreen || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)

@@ -1,9 +1,11 @@
-// embed_resources MANIFEST SOURCE_DIR GENERATED_DIR OUT_DIR
+// embed_resources [--blob] MANIFEST SOURCE_DIR GENERATED_DIR OUT_DIR
 //
 // Reads the resource manifest and writes OUT_DIR/resources.S (every listed
 // file embedded with .incbin), OUT_DIR/resource_table.cpp (the table that
 // finds them by id and type) and OUT_DIR/resources.d, which tells the build
-// to run this again when any embedded file changes.
+// to run this again when any embedded file changes. With --blob (the
+// browser build, whose assembler has no .incbin) the files go into
+// OUT_DIR/resources.bin instead, which the page loads beside the program.
 #include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
@@ -42,10 +44,12 @@ std::string MakeEscaped(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: embed_resources MANIFEST SOURCE_DIR GENERATED_DIR OUT_DIR\n");
+    const bool blob = argc == 6 && std::string(argv[1]) == "--blob";
+    if (argc != 5 && !blob) {
+        std::fprintf(stderr, "usage: embed_resources [--blob] MANIFEST SOURCE_DIR GENERATED_DIR OUT_DIR\n");
         return 2;
     }
+    if (blob) ++argv;
     const std::string manifest = argv[1], sourceDir = argv[2], generatedDir = argv[3], outDir = argv[4];
     std::ifstream in(manifest, std::ios::binary);
     std::stringstream text;
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", manifest.c_str(), error.c_str());
         return 1;
     }
-    std::string depends = MakeEscaped(outDir + "/resources.S") + ":";
+    std::string depends = MakeEscaped(outDir + (blob ? "/resources.bin" : "/resources.S")) + ":";
     for (ManifestEntry& e : entries) {
         e.path = ResolveManifestPath(e.path, sourceDir, generatedDir);
         struct stat st;
@@ -72,6 +76,28 @@ int main(int argc, char** argv) {
         depends += " \\\n  " + MakeEscaped(e.path);
     }
     depends += "\n";
+    if (blob) {
+        std::string data;
+        std::vector<size_t> offsets, sizes;
+        for (const ManifestEntry& e : entries) {
+            std::ifstream file(e.path, std::ios::binary);
+            std::stringstream content;
+            if (!file || !(content << file.rdbuf())) {
+                std::fprintf(stderr, "%s:%d: %s cannot be read\n", manifest.c_str(), e.line, e.path.c_str());
+                return 1;
+            }
+            data.resize((data.size() + 15) / 16 * 16, '\0');
+            offsets.push_back(data.size());
+            const std::string bytes = content.str();
+            sizes.push_back(bytes.size());
+            data += bytes;
+            data += '\0';  // lets text resources be read as C strings
+        }
+        bool ok = WriteFile(outDir + "/resources.bin", data) &&
+                  WriteFile(outDir + "/resource_table.cpp", ManifestBlobTable(entries, offsets, sizes, data.size())) &&
+                  WriteFile(outDir + "/resources.d", depends);
+        return ok ? 0 : 1;
+    }
     bool ok = WriteFile(outDir + "/resources.S", ManifestAssembly(entries)) &&
               WriteFile(outDir + "/resource_table.cpp", ManifestTable(entries)) &&
               WriteFile(outDir + "/resources.d", depends);

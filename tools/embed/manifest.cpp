@@ -112,6 +112,25 @@ std::string ManifestAssembly(const std::vector<ManifestEntry>& entries) {
     return s;
 }
 
+std::string ManifestBlobTable(const std::vector<ManifestEntry>& entries, const std::vector<size_t>& offsets,
+                              const std::vector<size_t>& sizes, size_t total) {
+    std::string rows;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ManifestEntry& e = entries[i];
+        rows += "    {" + std::to_string(e.id) + ", \"" + e.type + "\", \"" + Escaped(e.name) + "\", kResourceBlob + " +
+                std::to_string(offsets[i]) + ", kResourceBlob + " + std::to_string(offsets[i] + sizes[i]) + "},\n";
+    }
+    return "// Generated from the resource manifest; do not edit.\n#include \"assets/resources.h\"\n\n"
+           "const size_t kResourceBlobSize = " +
+           std::to_string(total) +
+           ";\n"
+           "alignas(16) unsigned char kResourceBlob[" +
+           std::to_string(total + 1) +
+           "];\n\n"
+           "const EmbeddedResource kEmbeddedResources[] = {\n" +
+           rows + "    {0, nullptr, nullptr, nullptr, nullptr},\n};\n";
+}
+
 std::string ManifestTable(const std::vector<ManifestEntry>& entries) {
     std::string decls, rows;
     for (const ManifestEntry& e : entries) {

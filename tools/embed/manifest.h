@@ -32,3 +32,10 @@ std::string ResolveManifestPath(const std::string& path, const std::string& sour
 // finds them (assets/resources.h).
 std::string ManifestAssembly(const std::vector<ManifestEntry>& entries);
 std::string ManifestTable(const std::vector<ManifestEntry>& entries);
+
+// The browser build's form: every file in one blob that the page loads
+// beside the program, each at a multiple of 16 bytes and followed by a zero
+// byte, and the table that finds them in the program's copy of the blob
+// (offsets[i] and sizes[i] for entries[i]; `total` bytes in all).
+std::string ManifestBlobTable(const std::vector<ManifestEntry>& entries, const std::vector<size_t>& offsets,
+                              const std::vector<size_t>& sizes, size_t total);
