@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,14 +82,14 @@ int main(int argc, char** argv) {
         std::vector<size_t> offsets, sizes;
         for (const ManifestEntry& e : entries) {
             std::ifstream file(e.path, std::ios::binary);
-            std::stringstream content;
-            if (!file || !(content << file.rdbuf())) {
+            // (An empty file is read as no bytes: streaming its buffer would fail.)
+            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            if (!file || file.bad()) {
                 std::fprintf(stderr, "%s:%d: %s cannot be read\n", manifest.c_str(), e.line, e.path.c_str());
                 return 1;
             }
             data.resize((data.size() + 15) / 16 * 16, '\0');
             offsets.push_back(data.size());
-            const std::string bytes = content.str();
             sizes.push_back(bytes.size());
             data += bytes;
             data += '\0';  // lets text resources be read as C strings
