@@ -30,11 +30,15 @@ constexpr float kWorldScale = 1.5f;  // letters and camera presets
 constexpr float kGroundHalfSize = 100.0f, kGroundRepeat = 100.0f;
 constexpr float kFadeSeconds = 0.25f;
 
+// The six tweaks: the viewer's, process-wide, kept through jumps.
+struct ScrollerTweaks {
+    float ballLevel = 0.26f;                          // s_fBallLevel: strength factor of the balls
+    float metaLevel = 100.0f;                         // s_fMetaLevel: the field's iso level
+    Vector4 letterColour{0.34f, 0.36f, 0.41f, 0.9f};  // s_vLetterColor.r/.g/.b/.a
+};
 ScrollerTweaks s_tweaks;
 
 }  // namespace
-
-const ScrollerTweaks& GetScrollerTweaks() { return s_tweaks; }
 
 const Vector3 MetaCameraPresets[kMetaCameraPresets][2] = {
     {{-2.465953f, 0.64428f, 1.51817f}, {-2.465929f, -0.155679f, 1.509112f}},

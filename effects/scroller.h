@@ -78,14 +78,8 @@ struct MetaWriterState {
     float SpikeLevel = 0.0f;  // follows the show's spikeTarget: the letters' spikes
     EffectRandom random;      // the meta writer's own generator
 };
-
-// The six tweaks: the viewer's, process-wide, kept through jumps.
-struct ScrollerTweaks {
-    float ballLevel = 0.26f;                          // s_fBallLevel: strength factor of the balls
-    float metaLevel = 100.0f;                         // s_fMetaLevel: the field's iso level
-    Vector4 letterColour{0.34f, 0.36f, 0.41f, 0.9f};  // s_vLetterColor.r/.g/.b/.a
-};
-const ScrollerTweaks& GetScrollerTweaks();
+// (The scroller's six tweaks are the viewer's, not progress: they live in
+// scroller.cpp and keep their values through jumps.)
 
 // The camera presets (position, target), before the world scale of 1.5.
 extern const Vector3 MetaCameraPresets[kMetaCameraPresets][2];

@@ -40,17 +40,6 @@ constexpr size_t kTokenBytes = 16;
 // How often a waiting parent looks whether the program is quitting.
 constexpr int kCancelPollMs = 50;
 
-std::vector<std::pair<std::string, IsolatedWork>>& Registry() {
-    static std::vector<std::pair<std::string, IsolatedWork>> works;
-    return works;
-}
-
-IsolatedWork Find(const std::string& name) {
-    for (const auto& [n, work] : Registry())
-        if (n == name) return work;
-    return nullptr;
-}
-
 // Set by RunIsolatedWorkIfAsked: this program's main answers a child's call.
 bool s_mainAnswers = false;
 std::atomic<bool> s_cancelled{false};
@@ -111,7 +100,7 @@ void LimitAddressSpace(size_t budget) {
         got += static_cast<size_t>(n);
     }
     if (Hex(token, sizeof token) != argv[5]) Refuse();
-    IsolatedWork work = Find(argv[2]);
+    IsolatedWork work = FindIsolatedWork(argv[2]);
     if (!work) {
         std::fprintf(stderr, "lumivane: '%s' names no work this program does\n", argv[2]);
         _exit(2);
@@ -221,8 +210,6 @@ void SayIfUnlimited() {
 
 }  // namespace
 
-IsolatedWorkName::IsolatedWorkName(const char* name, IsolatedWork work) { Registry().emplace_back(name, work); }
-
 void CancelIsolatedWork() { s_cancelled = true; }
 void ResumeIsolatedWork() { s_cancelled = false; }
 bool IsolatedWorkCancelled() { return Cancelled(); }
@@ -236,7 +223,7 @@ void RunIsolatedWorkIfAsked(int argc, char** argv) {
 bool RunIsolated(const char* name, const uint8_t* input, size_t size, const IsolatedLimits& limits,
                  std::vector<uint8_t>* out, std::string* error) {
     out->clear();
-    if (!s_mainAnswers || !Find(name)) {
+    if (!s_mainAnswers || !FindIsolatedWork(name)) {
         *error = std::string("this program cannot run '") + name + "' in a process of its own";
         return false;
     }

@@ -36,6 +36,9 @@ struct IsolatedWorkName {
 #define LUMIVANE_ISOLATED_WORK(name, function) \
     static const Platform::IsolatedWorkName s_isolatedWork_##name(#name, function)
 
+// The work registered under `name`, or null.
+IsolatedWork FindIsolatedWork(const std::string& name);
+
 struct IsolatedLimits {
     size_t maxBytes;   // the largest answer taken back
     size_t maxMemory;  // address space the child may add to what it starts with

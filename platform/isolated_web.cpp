@@ -14,22 +14,9 @@ namespace Platform {
 
 namespace {
 
-std::vector<std::pair<std::string, IsolatedWork>>& Registry() {
-    static std::vector<std::pair<std::string, IsolatedWork>> works;
-    return works;
-}
-
-IsolatedWork Find(const std::string& name) {
-    for (const auto& [n, work] : Registry())
-        if (n == name) return work;
-    return nullptr;
-}
-
 bool s_cancelled = false;
 
 }  // namespace
-
-IsolatedWorkName::IsolatedWorkName(const char* name, IsolatedWork work) { Registry().emplace_back(name, work); }
 
 void CancelIsolatedWork() { s_cancelled = true; }
 void ResumeIsolatedWork() { s_cancelled = false; }
@@ -40,7 +27,7 @@ void RunIsolatedWorkIfAsked(int, char**) {}
 bool RunIsolated(const char* name, const uint8_t* input, size_t size, const IsolatedLimits& limits,
                  std::vector<uint8_t>* out, std::string* error) {
     out->clear();
-    const IsolatedWork work = Find(name);
+    const IsolatedWork work = FindIsolatedWork(name);
     if (!work) {
         *error = std::string("this program has no work called '") + name + "'";
         return false;

@@ -26,6 +26,7 @@
 #include "assets/asset_source.h"
 #include "assets/music_decoder.h"
 #include "assets/resources.h"
+#include "tests/file_bytes.h"
 #include "tests/sanitized.h"
 #include "timeline/effect.h"
 
@@ -106,13 +107,6 @@ int WaitForExit(pid_t pid, int seconds) {
 bool WaitForFile(const fs::path& path, int seconds) {
     for (int i = 0; i < seconds * 20 && !fs::exists(path); ++i) usleep(50000);
     return fs::exists(path);
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -250,7 +244,7 @@ TEST(Capture, AnMp4CarriesTheSoundOfAFolderCaptureOfTheSameSpan) {
     std::string decode = "ffmpeg -v error -i '" + (dir / "show.mp4").string() +
                          "' -map 0:a -f s16le -ac 2 -ar 44100 '" + (dir / "decoded.raw").string() + "'";
     ASSERT_EQ(std::system(decode.c_str()), 0);
-    std::string wav = ReadAll(dir / "out" / "audio.wav"), decoded = ReadAll(dir / "decoded.raw");
+    std::string wav = ReadFileBytes(dir / "out" / "audio.wav"), decoded = ReadFileBytes(dir / "decoded.raw");
     ASSERT_GT(wav.size(), 44u);
     // The decoder hands out whole AAC blocks of 1024 samples (4 bytes each);
     // the file's own length is the sound's.
@@ -542,7 +536,7 @@ TEST(Capture, AnInterruptedCaptureIsFinishedAndSaysWhereItStopped) {
         for (int i = 0; i < 600 && std::string(c.out) != "out" && fs::file_size(mark) < 20000; ++i) usleep(50000);
         kill(-pid, c.signal);
         EXPECT_EQ(WaitForExit(pid, 60), c.exitCode);
-        std::string err = ReadAll(dir / "stderr.txt");
+        std::string err = ReadFileBytes(dir / "stderr.txt");
         size_t at = err.find("stopped the show at ");
         ASSERT_NE(at, std::string::npos) << err;
         EXPECT_NE(err.find(c.signal == SIGINT ? "SIGINT" : "SIGTERM"), std::string::npos) << err;
@@ -562,7 +556,7 @@ TEST(Capture, AnInterruptedCaptureIsFinishedAndSaysWhereItStopped) {
             EXPECT_GE(rows, 150);
             EXPECT_EQ(rows, pngs);
             EXPECT_GT(stoppedAt, 0.0);
-            std::string wav = ReadAll(dir / "out" / "audio.wav");
+            std::string wav = ReadFileBytes(dir / "out" / "audio.wav");
             ASSERT_GE(wav.size(), 44u);
             uint32_t riff, data;
             std::memcpy(&riff, &wav[4], 4);
@@ -574,7 +568,7 @@ TEST(Capture, AnInterruptedCaptureIsFinishedAndSaysWhereItStopped) {
             std::string probe = "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
                                 (dir / "show.mp4").string() + "' > '" + (dir / "streams.txt").string() + "'";
             ASSERT_EQ(std::system(probe.c_str()), 0);
-            EXPECT_EQ(ReadAll(dir / "streams.txt"), "h264\naac\n");
+            EXPECT_EQ(ReadFileBytes(dir / "streams.txt"), "h264\naac\n");
             EXPECT_FALSE(fs::exists(dir / "show.mp4.video.mp4"));
             EXPECT_FALSE(fs::exists(dir / "show.mp4.audio.m4a"));
         }
@@ -643,7 +637,7 @@ TEST(Capture, ASecondCaptureIntoTheSameFolderReplacesTheFirst) {
     for (const auto& e : fs::directory_iterator(dir / "out")) pngs += e.path().extension() == ".png";
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows, pngs);
-    EXPECT_EQ(ReadAll(dir / "out" / "notes.txt"), "mine");
+    EXPECT_EQ(ReadFileBytes(dir / "out" / "notes.txt"), "mine");
     fs::remove_all(dir);
 }
 
@@ -656,7 +650,7 @@ TEST(Capture, NoDisplayAndNoCaptureSaysWhatToDo) {
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::string err = ReadAll(dir / "stderr.txt");
+    std::string err = ReadFileBytes(dir / "stderr.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("--capture"), std::string::npos) << err;
     EXPECT_NE(err.find("play.sh"), std::string::npos) << err;
@@ -668,7 +662,7 @@ TEST(Capture, NoDisplayAndNoCaptureSaysWhatToDo) {
     status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    err = ReadAll(dir / "stderr.txt");
+    err = ReadFileBytes(dir / "stderr.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("cannot start SDL video"), std::string::npos) << err;
     fs::remove_all(dir);
@@ -680,14 +674,14 @@ namespace {
 // whole line and names exactly the frames there are, and the sound file's
 // header counts exactly the whole sample frames that follow it.
 void ExpectWholeFolder(const fs::path& out) {
-    const std::string csv = ReadAll(out / "frames.csv");
+    const std::string csv = ReadFileBytes(out / "frames.csv");
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.back(), '\n') << "frames.csv ends in part of a line";
     const int rows = static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1;
     int pngs = 0;
     for (const auto& e : fs::directory_iterator(out)) pngs += e.path().extension() == ".png";
     EXPECT_EQ(rows, pngs);
-    const std::string wav = ReadAll(out / "audio.wav");
+    const std::string wav = ReadFileBytes(out / "audio.wav");
     ASSERT_GE(wav.size(), 44u);
     uint32_t riff, data;
     std::memcpy(&riff, &wav[4], 4);
@@ -756,7 +750,7 @@ TEST(Capture, ALimitOfTheSystemEndsTheCaptureInGoodOrder) {
         }
         pid_t pid = StartLumivane(dir, {"--capture", "out", "--size", "64x36", "--fps", "10", "--to", "3"}, c.inChild);
         EXPECT_EQ(WaitForExit(pid, 120), c.exitCode);
-        const std::string err = ReadAll(dir / "stderr.txt");
+        const std::string err = ReadFileBytes(dir / "stderr.txt");
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         ExpectWholeFolder(dir / "out");
         if (c.prepare) umount2((dir / "out").c_str(), MNT_DETACH);
@@ -815,7 +809,7 @@ TEST(Capture, AnEncoderThatStallsOrWritesNothingCannotHoldTheCapture) {
             kill(pid, SIGTERM);
         }
         EXPECT_EQ(WaitForExit(pid, 90), 1);
-        const std::string err = ReadAll(dir / "stderr.txt");
+        const std::string err = ReadFileBytes(dir / "stderr.txt");
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         for (const char* name : {"show.mp4", "show.mp4.video.mp4", "show.mp4.audio.m4a"})
             EXPECT_FALSE(fs::exists(dir / name)) << name;
@@ -831,13 +825,13 @@ TEST(Capture, AnMp4NameIsAFileWhateverFfmpegWouldMakeOfIt) {
         SCOPED_TRACE(name);
         fs::path dir = MakeTempDir("names");
         pid_t pid = StartLumivane(dir, {"--capture", name, "--size", "64x36", "--fps", "10", "--to", "0.5"});
-        EXPECT_EQ(WaitForExit(pid, 60), 0) << ReadAll(dir / "stderr.txt");
+        EXPECT_EQ(WaitForExit(pid, 60), 0) << ReadFileBytes(dir / "stderr.txt");
         ASSERT_TRUE(fs::is_regular_file(dir / name));
         std::string probe =
             "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 'file:" + (dir / name).string() + "' > '" +
             (dir / "streams.txt").string() + "'";
         ASSERT_EQ(std::system(probe.c_str()), 0);
-        EXPECT_EQ(ReadAll(dir / "streams.txt"), "h264\naac\n");
+        EXPECT_EQ(ReadFileBytes(dir / "streams.txt"), "h264\naac\n");
         fs::remove_all(dir);
     }
 }

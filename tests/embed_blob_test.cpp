@@ -11,19 +11,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 TEST(EmbedBlob, TheTableFindsEveryFilesBytesAlignedAndZeroTerminated) {
     const fs::path dir = fs::temp_directory_path() / ("lumivane_blob_" + std::to_string(getpid()));
@@ -41,8 +31,8 @@ TEST(EmbedBlob, TheTableFindsEveryFilesBytesAlignedAndZeroTerminated) {
                                 dir.string() + " " + dir.string() + " " + (dir / "out").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    const std::string blob = ReadAll(dir / "out/resources.bin");
-    const std::string table = ReadAll(dir / "out/resource_table.cpp");
+    const std::string blob = ReadFileBytes(dir / "out/resources.bin");
+    const std::string table = ReadFileBytes(dir / "out/resource_table.cpp");
     const std::regex row(R"re(\{(\d+), "(\w+)", "[^"]*", kResourceBlob \+ (\d+), kResourceBlob \+ (\d+)\})re");
     int rows = 0;
     for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it, ++rows) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
 #include "tools/musicgen/effects.h"
 #include "tools/musicgen/encode.h"
 #include "tools/musicgen/instruments.h"
@@ -21,11 +22,6 @@ namespace {
 const music::Song& TheSong() {
     static const music::Song song = music::BuildSong();
     return song;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -147,9 +143,9 @@ TEST(Musicgen, TheOggFileIsTheSameForTheSameSamples) {
     std::string error;
     ASSERT_TRUE(music::WriteOggVorbis(a.c_str(), audio, 0.5f, 1234, &error)) << error;
     ASSERT_TRUE(music::WriteOggVorbis(b.c_str(), audio, 0.5f, 1234, &error)) << error;
-    const std::string bytes = ReadFile(a);
+    const std::string bytes = ReadFileBytes(a);
     EXPECT_EQ(bytes.compare(0, 4, "OggS"), 0);
-    EXPECT_EQ(bytes, ReadFile(b));
+    EXPECT_EQ(bytes, ReadFileBytes(b));
     std::remove(a.c_str());
     std::remove(b.c_str());
 

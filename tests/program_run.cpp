@@ -9,17 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+#include "tests/file_bytes.h"
 
 ProgramRun RunProgram(const ProgramSetup& setup) {
     const std::string base = "/tmp/lumivane_run_" + std::to_string(getpid()) + "_";
@@ -73,8 +63,8 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
         run.secondsAfterInterrupt = std::chrono::duration<double>(Clock::now() - interrupted).count();
     if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     if (!run.timedOut && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
+    run.out = ReadFileBytes(outPath);
+    run.err = ReadFileBytes(errPath);
     std::remove(inPath.c_str());
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());

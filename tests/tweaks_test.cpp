@@ -16,6 +16,7 @@
 #include "core/tweaks.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +39,7 @@ protected:
     }
 
     void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string ReadFile() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadFile() const { return ReadFileBytes(path); }
 
     fs::path dir;
     std::string path;

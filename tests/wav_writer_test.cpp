@@ -16,17 +16,11 @@
 #include <vector>
 
 #include "app/wav_writer.h"
+#include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 uint32_t Get32(const std::string& bytes, size_t at) {
     uint32_t v;
@@ -61,7 +55,7 @@ TEST(WavWriter, AWriteCutShortLeavesAHeaderThatCountsWhatTheFileHolds) {
     EXPECT_FALSE(second);
     EXPECT_FALSE(closed);
     EXPECT_EQ(wav.Error(), EFBIG);
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 4 * 700);
     EXPECT_EQ(Get32(bytes, 4), bytes.size() - 8);
     EXPECT_EQ(Get32(bytes, 40), bytes.size() - 44);
