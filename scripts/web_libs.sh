@@ -124,7 +124,7 @@ stage="$tmp/prefix" # installed into; renamed to $prefix at the end
 mkdir -p "$stage/include" "$stage/lib" "$tmp/src" "$tmp/build" "$tmp/logs"
 jobs=$(nproc)
 build_start=$SECONDS
-say "building $prefix (10 to 20 minutes on 2 cores; logs in $tmp/logs)"
+say "building $prefix (several minutes on 2 cores; logs in $tmp/logs)"
 
 # Runs one step with its output in logs/NAME.log; on failure shows the log's end
 # and names the step.
@@ -310,8 +310,30 @@ build_freetype() {
 }
 
 build_sdl2() {
+  # SDL's CMake configure spends minutes on compiler checks, each one an emcc
+  # run. SDL ships a fixed configuration for Emscripten
+  # (include/SDL_config_emscripten.h, which SDL_config.h picks), so the library
+  # is compiled straight from its sources: the core, and of each subsystem the
+  # generic files plus the Emscripten, dummy and generic backends that
+  # configuration names. Backends it does not name compile to nothing.
   unpack sdl2
-  cmake_build "$tmp/src/sdl2" "$tmp/build/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  local dirs=(
+    . atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events
+    file filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten
+    loadso/dlopen locale locale/emscripten main/dummy misc misc/emscripten
+    power power/emscripten render render/opengles2 render/software sensor
+    sensor/dummy stdlib thread thread/generic timer timer/unix video video/dummy
+    video/emscripten video/yuv2rgb
+  )
+  local d obj="$tmp/build/sdl2"
+  mkdir -p "$obj"
+  for d in "${dirs[@]}"; do ls src/"$d"/*.c; done >"$obj/sources.txt"
+  # One object per source, named after its path (several folders share names).
+  xargs -P"$jobs" -I{} sh -c 'emcc -O2 -w -Iinclude -c "$1" -o "$2/$(echo "$1" | tr / _).o"' _ {} "$obj" \
+    <"$obj/sources.txt"
+  emar rcs "$stage/lib/libSDL2.a" "$obj"/*.o
+  mkdir -p "$stage/include/SDL2"
+  cp include/*.h "$stage/include/SDL2/"
 }
 
 build_assimp() {
