@@ -9,10 +9,13 @@ namespace Gpu {
 #ifdef LUMIVANE_GLES
 // ES takes no BGRA: A8R8G8B8 texels (bytes B, G, R, A) are stored as RGBA,
 // swapped on the way in and back out. Pictures are uploaded seldom (loading,
-// a lock), so the copy costs nothing a frame sees.
+// a lock), so the copy costs nothing a frame sees. Only byte texels are
+// swapped: float RGBA texels are in GL's order already.
 static constexpr GLenum kTexelOrder = GL_RGBA;
-static const void* InGlOrder(const void* texels, size_t count, GLenum format, std::vector<uint8_t>* swapped) {
-    if (format != kTexelOrder || !texels) return texels;
+static bool IsSwapped(GLenum format, GLenum type) { return format == kTexelOrder && type == GL_UNSIGNED_BYTE; }
+static const void* InGlOrder(const void* texels, size_t count, GLenum format, GLenum type,
+                             std::vector<uint8_t>* swapped) {
+    if (!IsSwapped(format, type) || !texels) return texels;
     const uint8_t* in = static_cast<const uint8_t*>(texels);
     swapped->resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
@@ -23,14 +26,14 @@ static const void* InGlOrder(const void* texels, size_t count, GLenum format, st
     }
     return swapped->data();
 }
-static void FromGlOrder(void* texels, size_t count, GLenum format) {
-    if (format != kTexelOrder) return;
+static void FromGlOrder(void* texels, size_t count, GLenum format, GLenum type) {
+    if (!IsSwapped(format, type)) return;
     uint8_t* t = static_cast<uint8_t*>(texels);
     for (size_t i = 0; i < count; ++i) std::swap(t[4 * i], t[4 * i + 2]);
 }
 #else
 static constexpr GLenum kTexelOrder = GL_BGRA;
-static const void* InGlOrder(const void* texels, size_t, GLenum, std::vector<uint8_t>*) { return texels; }
+static const void* InGlOrder(const void* texels, size_t, GLenum, GLenum, std::vector<uint8_t>*) { return texels; }
 #endif
 
 // Level 0 of the bound 2D texture into `texels`, in the texture's own format.
@@ -54,7 +57,7 @@ static void ReadLevel0(const Texture* texture, GLenum format, GLenum type, void*
     }
     glBindFramebuffer(GL_FRAMEBUFFER, State().renderTarget ? State().renderTarget->framebuffer : 0);
     glDeleteFramebuffers(1, &framebuffer);
-    FromGlOrder(texels, static_cast<size_t>(texture->width) * texture->height, format);
+    FromGlOrder(texels, static_cast<size_t>(texture->width) * texture->height, format, type);
 #else
     (void)texture;
     glGetTexImage(GL_TEXTURE_2D, 0, format, type, texels);
@@ -205,9 +208,10 @@ bool UploadTexture(Texture* texture, const void* texels) {
     if (!texture->shadow.empty()) std::memcpy(texture->shadow.data(), texels, texture->shadow.size());
     BindTextureUnit(0, GL_TEXTURE_2D, texture->name);
     std::vector<uint8_t> swapped;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height),
-                    info.format, info.type,
-                    InGlOrder(texels, static_cast<size_t>(texture->width) * texture->height, info.format, &swapped));
+    glTexSubImage2D(
+        GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height),
+        info.format, info.type,
+        InGlOrder(texels, static_cast<size_t>(texture->width) * texture->height, info.format, info.type, &swapped));
     if (texture->levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
     return true;
 }
@@ -232,7 +236,7 @@ void UnlockTexture(Texture* texture) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height),
                     info.format, info.type,
                     InGlOrder(texture->shadow.data(), static_cast<size_t>(texture->width) * texture->height,
-                              info.format, &swapped));
+                              info.format, info.type, &swapped));
     if (texture->levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
@@ -249,7 +253,7 @@ CubeTexture* CreateCubeTexture(unsigned size, const uint32_t* const faces[6]) {
     for (int i = 0; i < 6; ++i) {
         glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i), 0, GL_RGBA8, static_cast<GLsizei>(size),
                      static_cast<GLsizei>(size), 0, kTexelOrder, GL_UNSIGNED_BYTE,
-                     InGlOrder(faces[i], static_cast<size_t>(size) * size, kTexelOrder, &swapped));
+                     InGlOrder(faces[i], static_cast<size_t>(size) * size, kTexelOrder, GL_UNSIGNED_BYTE, &swapped));
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
     return cube;
