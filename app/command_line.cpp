@@ -11,7 +11,8 @@
 #include "timeline/show_times.h"
 
 const char kUsage[] =
-    "usage: lumivane [--window | --fullscreen] [--size WxH] [--aspect A] [--vsync] [--from T] [--data DIR]\n"
+    "usage: lumivane [--window | --fullscreen] [--size WxH] [--aspect A] [--vsync] [--from T] [--paused]\n"
+    "                [--bench S] [--data DIR]\n"
     "       lumivane --capture OUT [--fps N] [--size WxH] [--aspect A] [--from T] [--to T] [--every K]\n"
     "                [--data DIR]\n"
     "\n"
@@ -34,6 +35,9 @@ const char kUsage[] =
     "  --from T       playing: open the show at T seconds of show time, music included;\n"
     "                 capturing: the first second to write (earlier frames run undrawn);\n"
     "                 before the end of the show at 223 s\n"
+    "  --paused       playing: open the show paused, on the frame at --from (P plays it)\n"
+    "  --bench S      playing: time S seconds of frames once the show has opened, then end\n"
+    "                 and print how many were drawn (with --paused: the cost of that frame)\n"
     "  --to T         stop after the first frame past T seconds (default: the end of the show)\n"
     "  --every K      write every K-th frame (default 1)\n"
     "  --data DIR     read each asset from DIR where it has a file of the asset's name\n"
@@ -151,15 +155,16 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             continue;
         }
         // Switches without a value.
-        if (arg == "--window" || arg == "--fullscreen" || arg == "--vsync") {
+        if (arg == "--window" || arg == "--fullscreen" || arg == "--vsync" || arg == "--paused") {
             playOnly = true;
             if (arg == "--window") display.window = true;
             if (arg == "--fullscreen") display.fullscreen = true;
             if (arg == "--vsync") display.vsync = true;
+            if (arg == "--paused") out->paused = true;
             continue;
         }
         bool known = arg == "--capture" || arg == "--fps" || arg == "--size" || arg == "--from" || arg == "--to" ||
-                     arg == "--every" || arg == "--aspect" || arg == "--data";
+                     arg == "--every" || arg == "--aspect" || arg == "--data" || arg == "--bench";
         if (!known) {
             *error = "unknown option '" + arg + "'";
             return false;
@@ -180,6 +185,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             sizeGiven = true;
         } else if (arg == "--from") {
             ok = ParseSeconds(value, &c.from);
+        } else if (arg == "--bench") {
+            playOnly = true;
+            ok = ParseSeconds(value, &out->benchSeconds) && out->benchSeconds > 0.0f;
         } else if (arg == "--data") {
             out->dataDir = value;
             ok = !out->dataDir.empty();
@@ -206,7 +214,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         return false;
     }
     if (playOnly && out->capture) {
-        *error = "--window, --fullscreen and --vsync are for playing, not for --capture";
+        *error = "--window, --fullscreen, --vsync, --paused and --bench are for playing, not for --capture";
         return false;
     }
     if (display.window && display.fullscreen) {

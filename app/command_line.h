@@ -27,6 +27,8 @@ struct CommandLine {
     bool capture = false;
     CaptureOptions captureOptions;
     DisplayOptions displayOptions;  // playing; a capture takes only --aspect from it (--size is its own)
+    bool paused = false;            // --paused: playing, the show opens paused (P plays it)
+    float benchSeconds = 0.0f;      // --bench: playing, time this many seconds of frames, then end
     std::string dataDir;            // --data: assets from this folder first; empty: embedded only
 };
 

@@ -8,6 +8,7 @@
 #include "app/jumps.h"
 #include "app/lumivane.h"
 #include "app/overlays.h"
+#include "app/play_bench.h"
 #include "app/show_speed.h"
 #include "assets/effect_reload.h"
 #include "assets/music.h"
@@ -53,6 +54,7 @@ static bool LoopPass(CApp* app, FrameCapture* capture) {
     }
     if (!capture) {
         PlayFrame(app);
+        if (PlayBench::FrameDrawn()) AppShell::RequestQuit();
         Platform::Sleep(1);
         Jumps::HandleKeys(TheLumivane());  // a jump starts in the next pass
         InputState::Snapshot();
@@ -94,7 +96,7 @@ struct ShowRun {
 ShowRun s_run;
 }  // namespace
 
-bool BeginShow(FrameCapture* capture, float playFrom) {
+bool BeginShow(FrameCapture* capture, const PlayOptions& play) {
     s_run = ShowRun{};
     s_run.capture = capture;
     Platform::CatchInterrupts();
@@ -130,7 +132,12 @@ bool BeginShow(FrameCapture* capture, float playFrom) {
     app->Init();
     FrameTimer::Start();  // start-up time does not count as the first frame
     // --from when playing: the show opens there, with its music.
-    if (!capture && playFrom > 0.0f) Jumps::Start(TheLumivane(), playFrom);
+    if (capture) return true;
+    if (play.from > 0.0f) Jumps::Start(TheLumivane(), play.from);
+    // Paused: the jump still runs (its frames step without the frame clock's
+    // pause) and the first frame drawn is the one it arrives on.
+    if (play.paused) FrameTimer::Clock().paused = true;
+    PlayBench::Start(play.benchSeconds);
     return true;
 }
 
@@ -161,6 +168,7 @@ int EndShow() {
         // A capture that did not reach its end is not a success.
         if (capture && exitCode == 0) exitCode = 128 + interrupted;
     }
+    PlayBench::Report();
     AssetPrefetch::Stop();  // when the show never ran to its shutdown
     // The device thread must stop before SDL (and the process) go away.
     Music::Shutdown();
@@ -168,8 +176,8 @@ int EndShow() {
     return exitCode;
 }
 
-int RunShow(FrameCapture* capture, float playFrom) {
-    if (BeginShow(capture, playFrom))
+int RunShow(FrameCapture* capture, const PlayOptions& play) {
+    if (BeginShow(capture, play))
         while (ShowPass()) {}
     return EndShow();
 }

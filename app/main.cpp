@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         TheLumivane().displayOptions = commandLine.displayOptions;
-        return RunShow(nullptr, commandLine.captureOptions.from);
+        return RunShow(nullptr, {commandLine.captureOptions.from, commandLine.paused, commandLine.benchSeconds});
     }
 
     const CaptureOptions& options = commandLine.captureOptions;

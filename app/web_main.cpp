@@ -3,7 +3,8 @@
 // clicks, with the choices of its start screen as options ("--window --size
 // 640x360 --from 12 --vsync"); the browser then calls one pass of the show
 // per displayed frame. When the show ends the page hears of it through
-// Module.onShowEnded(exitCode).
+// Module.onShowEnded(exitCode). The page's tests read where the show is
+// through the exported functions at the end.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/entry.h"
 #include "app/lumivane.h"
 #include "assets/resources.h"
+#include "timeline/effect.h"
 
 namespace {
 
@@ -33,6 +35,13 @@ void Pass() {
 
 }  // namespace
 
+// For the page's tests: Module._lumivane_show_time() and
+// Module._lumivane_loading().
+extern "C" {
+EMSCRIPTEN_KEEPALIVE float lumivane_show_time() { return TheLumivane().show.timeline.showTime; }
+EMSCRIPTEN_KEEPALIVE int lumivane_loading() { return TheLumivane().show.effects.IsClassActive(kLoading) ? 1 : 0; }
+}
+
 int main(int argc, char** argv) {
     std::string error;
     if (!LoadResourceBlob(kResourceBlobPath, &error)) {
@@ -47,7 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TheLumivane().displayOptions = commandLine.displayOptions;
-    if (!BeginShow(nullptr, commandLine.captureOptions.from)) {
+    if (!BeginShow(nullptr, {commandLine.captureOptions.from, commandLine.paused, commandLine.benchSeconds})) {
         EndOfShow(EndShow());
         return 1;
     }

@@ -116,6 +116,10 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
         {"--window", "--fullscreen"},
         {"--capture", "out", "--fullscreen"},  // a capture has no display to choose
         {"--capture", "out", "--vsync"},
+        {"--capture", "out", "--paused"},
+        {"--capture", "out", "--bench", "5"},
+        {"--bench", "0"},
+        {"--bench", "-1"},
         {"--capture", "out", "--aspect", "5:4"},  // a capture's shape is one of the three too
     };
     for (const auto& args : bad) {
@@ -168,6 +172,11 @@ TEST(CommandLine, DisplayOptionsChooseTheDisplayWithoutTheDialog) {
         EXPECT_FALSE(c.capture);
     }
     EXPECT_EQ(c.displayOptions.aspectIndex, 2);
+
+    // --paused chooses how the show opens, not the display: the dialog still asks.
+    ASSERT_TRUE(Parse({"--from", "95", "--paused"}, &c, &error));
+    EXPECT_TRUE(c.paused);
+    EXPECT_FALSE(c.displayOptions.Given());
 
     // With --capture, --size is the capture's picture and the display is not asked for.
     ASSERT_TRUE(Parse({"--capture", "out", "--size", "320x180"}, &c, &error));
