@@ -15,6 +15,7 @@ const char kUsage[] =
     "                [--bench S] [--data DIR]\n"
     "       lumivane --capture OUT [--fps N] [--size WxH] [--aspect A] [--from T] [--to T] [--every K]\n"
     "                [--data DIR]\n"
+    "       lumivane --help | --version\n"
     "\n"
     "With no options the setup dialog asks for the display (when there is a screen), then the\n"
     "show plays. Any display option skips the dialog; what it leaves out is what the dialog\n"
@@ -43,6 +44,7 @@ const char kUsage[] =
     "  --data DIR     read each asset from DIR where it has a file of the asset's name\n"
     "                 (DIR/Data/Shaders/Scene.fx, ...); playing, effect files that change\n"
     "                 there are reloaded while the show runs\n"
+    "  --version      the program's version\n"
     "  --help         this text\n";
 
 bool CaptureOptions::IsMp4() const {
@@ -154,6 +156,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             out->help = true;
             continue;
         }
+        if (arg == "--version") {
+            out->version = true;
+            continue;
+        }
         // Switches without a value.
         if (arg == "--window" || arg == "--fullscreen" || arg == "--vsync" || arg == "--paused") {
             playOnly = true;
@@ -208,7 +214,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             return false;
         }
     }
-    if (out->help) return true;
+    if (out->help || out->version) return true;
     if (captureOnly && !out->capture) {
         *error = "--fps, --to and --every need --capture";
         return false;

@@ -24,6 +24,7 @@ struct CaptureOptions {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool capture = false;
     CaptureOptions captureOptions;
     DisplayOptions displayOptions;  // playing; a capture takes only --aspect from it (--size is its own)

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (commandLine.version) {
+        std::printf("lumivane %s\n", LUMIVANE_VERSION);
+        return 0;
+    }
     std::string limitMessage;
     const size_t needed = kBaseAddressSpaceMiB + kAddressSpacePerThreadMiB * Platform::RendererThreads();
     if (!Platform::AddressSpaceSuffices(needed << 20, &limitMessage)) {

@@ -18,6 +18,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   # The format check (scripts/check_format.sh).
   clang-format-14 git
+  dpkg-dev file
 )
 
 missing=()
