@@ -8,8 +8,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/web.sh"
 
-# playwright-core's version is pinned: a newer one may want a newer browser.
-playwright_version=1.66.0
+# playwright-core's version is pinned: a newer one may want a newer browser,
+# and from 1.50 on it needs Node 20, where Debian 12's is 18.
+playwright_version=1.49.1
 for tool in chromium:chromium npm:npm; do
   command -v "${tool%%:*}" >/dev/null && continue
   echo "Installing: ${tool#*:}"

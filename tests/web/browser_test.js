@@ -223,8 +223,9 @@ async function checkStart(browser, base, lab) {
   const loadingShot = await canvasShot(page);
   fs.writeFileSync(path.join(args.out, "page-loading.png"), loadingShot);
   // The loader picture under its row of pips, as the desktop's first frame
-  // that shows it; how many pips are lit depends on how far loading got,
-  // so only the mean is held to it.
+  // that shows it. How many pips are lit depends on how far loading got:
+  // they cover under 1 % of the picture, so the 99th percentile holds the
+  // picture to the desktop's and the mean leaves room for the pips.
   const frames = desktopFrames(0, 0.02);
   let loaderFrame = null;
   for (const f of frames) {
@@ -235,14 +236,18 @@ async function checkStart(browser, base, lab) {
     report(false, "loading screen", "no desktop frame shows the loader picture");
   } else {
     const loading = await compare(lab, loadingShot, fs.readFileSync(loaderFrame.file));
-    report(!loading.error && loading.mean <= 1.5, "loading screen", loading.error || `${fmt(loading)}; limit mean 1.5`);
+    report(!loading.error && loading.mean <= 4 && loading.p99 <= 8, "loading screen",
+      loading.error || `${fmt(loading)}; limits mean 4, p99 8`);
   }
 
-  // The first title fading in, playing: compared with the desktop's frame
-  // nearest the page's time (the fade moves little in a frame).
+  // The first title fading in, playing; P holds it still for the picture,
+  // which is compared with the desktop's frame nearest the page's time (the
+  // fade moves little in a frame).
   await page.waitForFunction(() => Module._lumivane_show_time() > 5.5, null, { timeout: 120000, polling: 50 });
-  const titleShot = await canvasShot(page);
+  await page.keyboard.press("p");
+  await page.waitForTimeout(500);
   const shownAt = await showTime(page);
+  const titleShot = await canvasShot(page);
   await page.close();
   fs.writeFileSync(path.join(args.out, "page-title-playing.png"), titleShot);
   const near = desktopFrames(5.5, 7).reduce((a, b) => Math.abs(b.time - shownAt) < Math.abs(a.time - shownAt) ? b : a);
