@@ -102,6 +102,13 @@ bool FrameCapture::CanStart() const {
 bool FrameCapture::Open() {
     const CaptureOptions& options = m_options;
     m_endTime = options.to >= 0.0f ? options.to : Timeline::EndTime();
+    // A segment's slice of the span, computed alike by every segment so that
+    // each frame falls in exactly one.
+    const double width = (static_cast<double>(m_endTime) - options.from) / options.segments;
+    m_sliceFrom = static_cast<float>(options.from + width * options.segment);
+    m_sliceTo = options.segment + 1 == options.segments
+                    ? m_endTime
+                    : static_cast<float>(options.from + width * (options.segment + 1));
 
     if (options.IsMp4()) {
         if (!CanStart()) return false;
@@ -260,7 +267,7 @@ void FrameCapture::BeginFrame(float showTime) {
     Mixer::Render(m_sound.data(), frames);
     // Every frame in the span keeps its sound, also those --every leaves out,
     // so the sound runs at its own speed alongside the picture.
-    if (IsDue() && !WriteSound(frames)) m_failed = true;
+    if (IsDue() && InSegment() && !WriteSound(frames)) m_failed = true;
 }
 
 bool FrameCapture::WriteSound(int frames) {
@@ -270,11 +277,20 @@ bool FrameCapture::WriteSound(int frames) {
 
 bool FrameCapture::IsDue() const { return m_frameTime <= m_endTime && m_frameTime >= m_options.from; }
 
-bool FrameCapture::WritesFrame() const { return IsDue() && m_eligible % static_cast<uint64_t>(m_options.every) == 0; }
+bool FrameCapture::InSegment() const {
+    if (m_frameTime < m_sliceFrom) return false;
+    return m_options.segment + 1 == m_options.segments ? m_frameTime <= m_sliceTo : m_frameTime < m_sliceTo;
+}
+
+bool FrameCapture::WritesFrame() const {
+    return IsDue() && InSegment() && m_eligible % static_cast<uint64_t>(m_options.every) == 0;
+}
 
 bool FrameCapture::EndFrame() {
     ++m_drawn;
-    bool past = m_frameTime > m_endTime;
+    // A segment that is not the last stops at its slice's end.
+    const bool lastSlice = m_options.segment + 1 == m_options.segments;
+    bool past = lastSlice ? m_frameTime > m_endTime : m_frameTime >= m_sliceTo;
     if (m_failed) {  // the frame's sound could not be written
         const char* newline = m_lineOpen ? "\n" : "";
         m_lineOpen = false;
@@ -288,7 +304,8 @@ bool FrameCapture::EndFrame() {
         return false;
     }
     if (IsDue()) {
-        if (m_eligible++ % static_cast<uint64_t>(m_options.every) == 0 && !WriteFrame()) {
+        const bool kept = m_eligible++ % static_cast<uint64_t>(m_options.every) == 0;
+        if (kept && InSegment() && !WriteFrame()) {
             m_failed = true;
             return false;
         }
@@ -304,7 +321,8 @@ bool FrameCapture::WriteFrame() {
         return false;
     }
     Gpu::ReadBackBuffer(pixels);
-    m_writer.Submit(m_written, m_frameTime);
+    // Numbered in the whole span, so the segments of a span join up.
+    m_writer.Submit((m_eligible - 1) / static_cast<uint64_t>(m_options.every), m_frameTime);
     ++m_written;
     return true;
 }
@@ -432,8 +450,15 @@ bool FrameCapture::Close() {
     // The command line refuses spans too short to be sure of a frame; one
     // that still fell between two frames is no success either.
     if (ok && m_written == 0 && !Platform::InterruptSignal()) {
-        std::fprintf(stderr, "lumivane: no frame of the show fell between %.3f s and %.3f s; nothing was written\n",
-                     static_cast<double>(m_options.from), static_cast<double>(m_endTime));
+        if (m_options.segments > 1)
+            std::fprintf(stderr,
+                         "lumivane: no frame fell in segment %d/%d (%.3f s to %.3f s); nothing was written (fewer "
+                         "segments would each hold frames)\n",
+                         m_options.segment, m_options.segments, static_cast<double>(m_sliceFrom),
+                         static_cast<double>(m_sliceTo));
+        else
+            std::fprintf(stderr, "lumivane: no frame of the show fell between %.3f s and %.3f s; nothing was written\n",
+                         static_cast<double>(m_options.from), static_cast<double>(m_endTime));
         ok = false;
     }
     if (m_csv >= 0) {

@@ -69,6 +69,8 @@ private:
     bool MuxSound();
     void ShowProgress(bool last);
     bool IsDue() const;  // the current frame lies in the span to write
+    // ... and in this capture's slice of it (--segment; all of it without).
+    bool InSegment() const;
 
     CaptureOptions m_options;
     FrameWriter m_writer;          // reads back on this thread, writes on its own
@@ -84,9 +86,11 @@ private:
     uint64_t m_csvBytes = 0;  // its length up to the last whole line
     std::string m_csvPath;
     float m_frameTime = 0.0f;  // show time the current frame shows
-    float m_endTime = 0.0f;    // where the capture stops
+    float m_endTime = 0.0f;    // where the span ends
+    float m_sliceFrom = 0.0f;  // --segment: where this capture's slice starts
+    float m_sliceTo = 0.0f;    // ... and ends: before it, or at it for the last slice
     uint64_t m_drawn = 0;      // frames run, drawn or not
-    uint64_t m_eligible = 0;   // frames at or after --from
+    uint64_t m_eligible = 0;   // frames in the span so far (numbering the written ones)
     uint64_t m_written = 0;    // frames handed to the writer
     bool m_opened = false;
     bool m_failed = false;

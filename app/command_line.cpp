@@ -14,7 +14,8 @@ const char kUsage[] =
     "usage: lumivane [--window | --fullscreen] [--size WxH] [--aspect A] [--vsync] [--from T] [--paused]\n"
     "                [--bench S] [--data DIR]\n"
     "       lumivane --capture OUT [--fps N] [--size WxH] [--aspect A] [--from T] [--to T] [--every K]\n"
-    "                [--data DIR]\n"
+    "                [--segment K/N] [--data DIR]\n"
+    "       lumivane --join OUT SEGMENT_DIR...\n"
     "       lumivane --help | --version\n"
     "\n"
     "With no options the setup dialog asks for the display (when there is a screen), then the\n"
@@ -41,9 +42,13 @@ const char kUsage[] =
     "                 and print how many were drawn (with --paused: the cost of that frame)\n"
     "  --to T         stop after the first frame past T seconds (default: the end of the show)\n"
     "  --every K      write every K-th frame (default 1)\n"
+    "  --segment K/N  write only slice K (0 to N-1) of the span cut in N equal slices of\n"
+    "                 time, its frames numbered as in the whole span (for joining)\n"
     "  --data DIR     read each asset from DIR where it has a file of the asset's name\n"
     "                 (DIR/Data/Shaders/Scene.fx, ...); playing, effect files that change\n"
     "                 there are reloaded while the show runs\n"
+    "  --join         the folders of a capture's segments, in order, joined into the folder\n"
+    "                 OUT as the whole capture would have written it (no show is played)\n"
     "  --version      the program's version\n"
     "  --help         this text\n";
 
@@ -61,6 +66,14 @@ static bool ParseInt(const char* text, int lo, int hi, int* out) {
     if (errno || end == text || *end || v < lo || v > hi) return false;
     *out = static_cast<int>(v);
     return true;
+}
+
+// "K/N": segment K (from 0) of N, at most 10000 segments.
+static bool ParseSegment(const char* text, int* segment, int* segments) {
+    const char* slash = std::strchr(text, '/');
+    if (!slash) return false;
+    const std::string k(text, slash);
+    return ParseInt(k.c_str(), 0, 9999, segment) && ParseInt(slash + 1, 1, 10000, segments) && *segment < *segments;
 }
 
 static bool ParseSeconds(const char* text, float* out) {
@@ -131,6 +144,12 @@ static bool CheckCapture(const CaptureOptions& c, std::string* error) {
                      ") before the end of the show at " + Seconds(end) + " s: the span may hold no frame";
         return false;
     }
+    // Segments of an .mp4 are not joined yet: each would carry its own
+    // encoded sound, and the joins would be heard.
+    if (c.IsMp4() && c.segments > 1) {
+        *error = "--segment writes folders of frames; an .mp4 cannot be cut into segments yet";
+        return false;
+    }
     // In an .mp4 each written frame lasts --every frames: one that stands
     // for more frames than the span holds would last past its end (a single
     // frame of hours).
@@ -170,7 +189,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
             continue;
         }
         bool known = arg == "--capture" || arg == "--fps" || arg == "--size" || arg == "--from" || arg == "--to" ||
-                     arg == "--every" || arg == "--aspect" || arg == "--data" || arg == "--bench";
+                     arg == "--every" || arg == "--aspect" || arg == "--data" || arg == "--bench" || arg == "--segment";
         if (!known) {
             *error = "unknown option '" + arg + "'";
             return false;
@@ -208,6 +227,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
                 ok = ParseSeconds(value, &c.to);
             else if (arg == "--every")
                 ok = ParseInt(value, 1, 1000000, &c.every);
+            else if (arg == "--segment")
+                ok = ParseSegment(value, &c.segment, &c.segments);
         }
         if (!ok) {
             *error = "bad value '" + std::string(value) + "' for " + arg;
@@ -216,7 +237,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
     }
     if (out->help || out->version) return true;
     if (captureOnly && !out->capture) {
-        *error = "--fps, --to and --every need --capture";
+        *error = "--fps, --to, --every and --segment need --capture";
         return false;
     }
     if (playOnly && out->capture) {

@@ -18,6 +18,9 @@ struct CaptureOptions {
     float from = 0.0f;  // timeline seconds; earlier frames run undrawn (playing: where the show opens)
     float to = -1.0f;   // stop after the first frame past this; < 0: the whole show
     int every = 1;      // write every k-th frame
+    // --segment K/N: of the span's time cut in N equal slices, only the
+    // frames of slice K (from 0) are written, numbered as in the whole span.
+    int segment = 0, segments = 1;
 
     bool IsMp4() const;
 };

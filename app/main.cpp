@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/capture.h"
 #include "app/command_line.h"
 #include "app/entry.h"
 #include "app/lumivane.h"
+#include "app/segment_join.h"
 #include "assets/asset_source.h"
 #include "platform/interrupt.h"
 #include "platform/isolated.h"
@@ -26,6 +28,21 @@ int main(int argc, char** argv) {
     Platform::RunIsolatedWorkIfAsked(argc, argv);
     Platform::IgnoreWriteSignals();
     Platform::ReportOutOfMemory();
+    // --join OUT SEGMENT...: segments of a capture into one folder; no show.
+    if (argc >= 2 && std::string(argv[1]) == "--join") {
+        if (argc < 4) {
+            std::fputs("lumivane: --join needs the output folder and the segments' folders (try --help)\n", stderr);
+            return 2;
+        }
+        int frames = 0;
+        std::string error;
+        if (!JoinSegments(argv[2], std::vector<std::string>(argv + 3, argv + argc), &frames, &error)) {
+            std::fprintf(stderr, "lumivane: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%d frames from %d segments joined in %s\n", frames, argc - 3, argv[2]);
+        return 0;
+    }
     CommandLine commandLine;
     std::string error;
     if (!ParseCommandLine(argc, argv, &commandLine, &error)) {

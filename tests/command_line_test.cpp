@@ -118,6 +118,13 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
         {"--capture", "out", "--vsync"},
         {"--capture", "out", "--paused"},
         {"--capture", "out", "--bench", "5"},
+        {"--segment", "0/2"},  // meaningless without --capture
+        {"--capture", "out", "--segment", "3/3"},
+        {"--capture", "out", "--segment", "1"},
+        {"--capture", "out", "--segment", "-1/3"},
+        {"--capture", "out", "--segment", "0/0"},
+        {"--capture", "out", "--segment", "1/2x"},
+        {"--capture", "show.mp4", "--segment", "0/2"},  // segments are folders
         {"--bench", "0"},
         {"--bench", "-1"},
         {"--capture", "out", "--aspect", "5:4"},  // a capture's shape is one of the three too
@@ -139,6 +146,8 @@ TEST(CommandLine, ASpanOfOneFrameIsTaken) {
         {"--capture", "out", "--fps", "30", "--from", "89.5", "--to", "89.534"},
         {"--capture", "out", "--from", "222.983"},  // 17 ms before the end at 60 fps
         {"--capture", "out", "--from", "0", "--to", "0"},
+        {"--capture", "out", "--segment", "2/3"},
+        {"--capture", "out", "--segment", "0/1"},
     };
     for (const auto& args : good) {
         CommandLine c;
