@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
@@ -117,10 +118,14 @@ TEST_F(ShowSpeedTest, PHoldsPictureMusicAndClockAndResumesWhereItStopped) {
     }
     EXPECT_TRUE(Mixer::IsHeld());
 
+    const auto resumed = std::chrono::steady_clock::now();
     Tap('P');
+    const float tapSeconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - resumed).count();
     EXPECT_FALSE(Mixer::IsHeld());
-    // On from the paused moment: no more than a few of the device's buffers.
-    EXPECT_LT(Now() - pausedAt, 0.1f);
+    // On from the paused moment: as far as the music played during the
+    // frame that resumed it (long on a busy machine under the sanitizers),
+    // plus no more than a few of the device's buffers.
+    EXPECT_LT(Now() - pausedAt, tapSeconds + 0.1f);
     bool headShot = false;
     for (int i = 0; i < 400 && Now() < shot.start + 0.5f; ++i) {
         Frame(0.01);
