@@ -116,7 +116,14 @@ bool FrameCapture::Open() {
         // muxes the two.
         m_videoPath = options.out + ".video.mp4";
         m_soundPath = options.out + ".audio.m4a";
-        if (!StartSoundEncoder()) return false;
+        // A segment's sound stays PCM (OUT.wav): the join encodes the whole
+        // span's at once, so no join between two encodings can be heard.
+        if (IsMp4Segment()) {
+            m_wavPath = SegmentSoundPath(options.out);
+            if (!OpenSound()) return false;
+        } else if (!StartSoundEncoder()) {
+            return false;
+        }
         std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
         // Written frames come every `every` frames of show time.
         std::string rate = std::to_string(options.fps) + "/" + std::to_string(options.every);
@@ -146,6 +153,10 @@ bool FrameCapture::Open() {
             std::fprintf(stderr, "lumivane: cannot start ffmpeg\n");
             m_soundEncoder.Finish();
             std::remove(m_soundPath.c_str());
+            if (IsMp4Segment()) {
+                m_wav.Close();
+                std::remove(m_wavPath.c_str());
+            }
             return false;
         }
     } else if (!OpenFolder()) {
@@ -271,7 +282,7 @@ void FrameCapture::BeginFrame(float showTime) {
 }
 
 bool FrameCapture::WriteSound(int frames) {
-    if (!m_options.IsMp4()) return m_wav.Write(m_sound.data(), frames);
+    if (!m_options.IsMp4() || IsMp4Segment()) return m_wav.Write(m_sound.data(), frames);
     return m_soundEncoder.Write(m_sound.data(), static_cast<size_t>(frames) * 2 * sizeof(int16_t));
 }
 
@@ -322,7 +333,9 @@ bool FrameCapture::WriteFrame() {
     }
     Gpu::ReadBackBuffer(pixels);
     // Numbered in the whole span, so the segments of a span join up.
-    m_writer.Submit((m_eligible - 1) / static_cast<uint64_t>(m_options.every), m_frameTime);
+    const uint64_t index = (m_eligible - 1) / static_cast<uint64_t>(m_options.every);
+    if (m_written == 0) m_firstIndex = index;
+    m_writer.Submit(index, m_frameTime);
     ++m_written;
     return true;
 }
@@ -356,6 +369,46 @@ void FrameCapture::ReportWriterFailure() {
     if (error.empty()) return;
     std::fprintf(stderr, "%slumivane: %s\n", m_lineOpen ? "\n" : "", error.c_str());
     m_lineOpen = false;
+}
+
+bool FrameCapture::IsMp4Segment() const { return m_options.IsMp4() && m_options.segments > 1; }
+
+// The segment's picture, copied as it is, its first frame at the time it
+// has in the whole span: the segments of a span play on from one another.
+bool FrameCapture::PlaceSegmentPicture() {
+    Platform::PipeProcess copy;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%.6f",
+                  static_cast<double>(m_firstIndex) * m_options.every / static_cast<double>(m_options.fps));
+    // clang-format off
+    std::vector<std::string> args = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-nostdin",
+        "-i", FfmpegFileName(m_videoPath), "-c", "copy", "-output_ts_offset", offset,
+        "-movflags", "+faststart", "-f", "mp4", FfmpegFileName(m_options.out)};
+    // clang-format on
+    if (!copy.Start(args)) {
+        std::fprintf(stderr, "lumivane: cannot start ffmpeg\n");
+        return false;
+    }
+    const int status = copy.Finish(MuxSeconds(m_videoPath, m_videoPath));
+    if (status == 0 && HasContents(m_options.out)) return true;
+    std::fprintf(stderr, "lumivane: ffmpeg failed to write %s\n", m_options.out.c_str());
+    std::remove(m_options.out.c_str());
+    return false;
+}
+
+bool FrameCapture::WriteSegmentInfo() {
+    SegmentInfo info;
+    info.firstFrame = m_firstIndex;
+    info.frames = m_written;
+    info.fps = m_options.fps;
+    info.every = m_options.every;
+    info.width = m_options.width;
+    info.height = m_options.height;
+    std::string error;
+    if (WriteSegmentInfoFile(SegmentInfoPath(m_options.out), info, &error)) return true;
+    std::fprintf(stderr, "lumivane: %s\n", error.c_str());
+    return false;
 }
 
 // Both streams are copied as they are.
@@ -418,7 +471,7 @@ void FrameCapture::ShowProgress(bool last) {
 bool FrameCapture::FinishEncoders(bool ok) {
     const double timeout = ok ? kEncoderFinishSeconds : kFailedEncoderSeconds;
     const int picture = m_ffmpeg.Finish(timeout);
-    const int sound = m_soundEncoder.Finish(timeout);
+    const int sound = IsMp4Segment() ? 0 : m_soundEncoder.Finish(timeout);
     if (!ok) return false;
     if (m_ffmpeg.TimedOut() || m_soundEncoder.TimedOut()) {
         std::fprintf(stderr, "lumivane: ffmpeg did not finish %s within %.0f s of its input's end; it was stopped\n",
@@ -430,7 +483,7 @@ bool FrameCapture::FinishEncoders(bool ok) {
         return false;
     }
     // An ffmpeg that says it succeeded has still to have written the file.
-    for (const std::string& path : {m_videoPath, m_soundPath}) {
+    for (const std::string& path : {m_videoPath, IsMp4Segment() ? m_videoPath : m_soundPath}) {
         if (!HasContents(path)) {
             std::fprintf(stderr, "lumivane: ffmpeg ended without writing %s\n", m_options.out.c_str());
             return false;
@@ -468,7 +521,19 @@ bool FrameCapture::Close() {
         }
         m_csv = -1;
     }
-    if (m_options.IsMp4()) {
+    if (IsMp4Segment()) {
+        // The picture's times moved to where they fall in the whole span,
+        // the sound kept as PCM, and what the join needs to know beside them.
+        const bool sound = m_wav.Close();
+        if (ok && !sound)
+            std::fprintf(stderr, "lumivane: cannot write %s: %s\n", m_wavPath.c_str(), std::strerror(m_wav.Error()));
+        ok = FinishEncoders(ok && sound) && PlaceSegmentPicture() && WriteSegmentInfo();
+        std::remove(m_videoPath.c_str());
+        if (!ok) {
+            std::remove(m_wavPath.c_str());
+            std::remove(SegmentInfoPath(m_options.out).c_str());
+        }
+    } else if (m_options.IsMp4()) {
         ok = FinishEncoders(ok) && MuxSound();
         std::remove(m_videoPath.c_str());
         std::remove(m_soundPath.c_str());

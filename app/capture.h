@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_writer.h"
+#include "app/segment_join.h"
 #include "app/wav_writer.h"
 #include "app/yuv420.h"
 #include "platform/process.h"
@@ -67,6 +68,10 @@ private:
     bool AppendCsvLine(const std::string& line, std::string* error);
     bool FinishEncoders(bool ok);
     bool MuxSound();
+    // An .mp4 that is one segment of a span (--segment with N > 1).
+    bool IsMp4Segment() const;
+    bool PlaceSegmentPicture();
+    bool WriteSegmentInfo();
     void ShowProgress(bool last);
     bool IsDue() const;  // the current frame lies in the span to write
     // ... and in this capture's slice of it (--segment; all of it without).
@@ -85,13 +90,14 @@ private:
     int m_csv = -1;           // frames.csv, written a whole line at a time
     uint64_t m_csvBytes = 0;  // its length up to the last whole line
     std::string m_csvPath;
-    float m_frameTime = 0.0f;  // show time the current frame shows
-    float m_endTime = 0.0f;    // where the span ends
-    float m_sliceFrom = 0.0f;  // --segment: where this capture's slice starts
-    float m_sliceTo = 0.0f;    // ... and ends: before it, or at it for the last slice
-    uint64_t m_drawn = 0;      // frames run, drawn or not
-    uint64_t m_eligible = 0;   // frames in the span so far (numbering the written ones)
-    uint64_t m_written = 0;    // frames handed to the writer
+    float m_frameTime = 0.0f;   // show time the current frame shows
+    float m_endTime = 0.0f;     // where the span ends
+    float m_sliceFrom = 0.0f;   // --segment: where this capture's slice starts
+    float m_sliceTo = 0.0f;     // ... and ends: before it, or at it for the last slice
+    uint64_t m_drawn = 0;       // frames run, drawn or not
+    uint64_t m_eligible = 0;    // frames in the span so far (numbering the written ones)
+    uint64_t m_written = 0;     // frames handed to the writer
+    uint64_t m_firstIndex = 0;  // the first one's number in the whole span
     bool m_opened = false;
     bool m_failed = false;
     bool m_writerReported = false;

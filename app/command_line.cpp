@@ -15,7 +15,7 @@ const char kUsage[] =
     "                [--bench S] [--data DIR]\n"
     "       lumivane --capture OUT [--fps N] [--size WxH] [--aspect A] [--from T] [--to T] [--every K]\n"
     "                [--segment K/N] [--data DIR]\n"
-    "       lumivane --join OUT SEGMENT_DIR...\n"
+    "       lumivane --join OUT SEGMENT...\n"
     "       lumivane --help | --version\n"
     "\n"
     "With no options the setup dialog asks for the display (when there is a screen), then the\n"
@@ -47,8 +47,8 @@ const char kUsage[] =
     "  --data DIR     read each asset from DIR where it has a file of the asset's name\n"
     "                 (DIR/Data/Shaders/Scene.fx, ...); playing, effect files that change\n"
     "                 there are reloaded while the show runs\n"
-    "  --join         the folders of a capture's segments, in order, joined into the folder\n"
-    "                 OUT as the whole capture would have written it (no show is played)\n"
+    "  --join         the segments of a capture (folders, or .mp4 files), in order, joined\n"
+    "                 into OUT as the whole capture would have written it (no show is played)\n"
     "  --version      the program's version\n"
     "  --help         this text\n";
 
@@ -142,12 +142,6 @@ static bool CheckCapture(const CaptureOptions& c, std::string* error) {
         else
             *error = "--from " + Seconds(c.from) + " is less than a frame (" + frame +
                      ") before the end of the show at " + Seconds(end) + " s: the span may hold no frame";
-        return false;
-    }
-    // Segments of an .mp4 are not joined yet: each would carry its own
-    // encoded sound, and the joins would be heard.
-    if (c.IsMp4() && c.segments > 1) {
-        *error = "--segment writes folders of frames; an .mp4 cannot be cut into segments yet";
         return false;
     }
     // In an .mp4 each written frame lasts --every frames: one that stands

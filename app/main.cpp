@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     Platform::RunIsolatedWorkIfAsked(argc, argv);
     Platform::IgnoreWriteSignals();
     Platform::ReportOutOfMemory();
-    // --join OUT SEGMENT...: segments of a capture into one folder; no show.
+    // --join OUT SEGMENT...: the segments of a capture joined; no show is played.
     if (argc >= 2 && std::string(argv[1]) == "--join") {
         if (argc < 4) {
-            std::fputs("lumivane: --join needs the output folder and the segments' folders (try --help)\n", stderr);
+            std::fputs("lumivane: --join needs the output and the segments (try --help)\n", stderr);
             return 2;
         }
         int frames = 0;

@@ -1,6 +1,9 @@
 #include "app/segment_join.h"
 
+#include <bit>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,7 @@
 
 #include "app/wav_writer.h"
 #include "assets/music_decoder.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -58,11 +62,10 @@ bool ReadIndex(const std::string& dir, std::vector<FrameLine>* lines, std::strin
 
 // The samples of a WAV file the capture wrote: 16-bit stereo PCM at the mix
 // rate, in one data chunk.
-bool ReadSound(const std::string& dir, std::vector<char>* samples, std::string* error) {
-    const std::string path = dir + "/audio.wav";
+bool ReadSoundFile(const std::string& path, std::vector<char>* samples, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = dir + " holds no audio.wav";
+        *error = "there is no " + path;
         return false;
     }
     std::stringstream bytes;
@@ -90,6 +93,109 @@ bool ReadSound(const std::string& dir, std::vector<char>* samples, std::string* 
     return true;
 }
 
+bool ReadSound(const std::string& dir, std::vector<char>* samples, std::string* error) {
+    return ReadSoundFile(dir + "/audio.wav", samples, error);
+}
+
+bool EndsInMp4(const std::string& path) {
+    if (path.size() <= 4) return false;
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".mp4";
+}
+
+bool ReadSegmentInfo(const std::string& mp4, SegmentInfo* info, std::string* error) {
+    const std::string path = SegmentInfoPath(mp4);
+    std::ifstream in(path);
+    std::string magic;
+    if (!(in >> magic) || magic != "lumivane-segment" ||
+        !(in >> info->firstFrame >> info->frames >> info->fps >> info->every >> info->width >> info->height)) {
+        *error = path + " is missing or not a segment's (was " + mp4 + " captured with --segment?)";
+        return false;
+    }
+    return true;
+}
+
+// "file '...'" lines for ffmpeg's concat, a quote written as '\''.
+std::string ConcatLine(const std::string& path) {
+    std::string line = "file '";
+    for (char c : fs::absolute(path).string()) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return line + "'\n";
+}
+
+bool JoinMp4(const std::string& out, const std::vector<std::string>& segments, int* frames, std::string* error) {
+    std::vector<char> sound;
+    SegmentInfo first;
+    uint64_t next = 0;
+    std::string list;
+    for (size_t s = 0; s < segments.size(); ++s) {
+        SegmentInfo info;
+        std::vector<char> samples;
+        if (!ReadSegmentInfo(segments[s], &info, error) ||
+            !ReadSoundFile(SegmentSoundPath(segments[s]), &samples, error))
+            return false;
+        std::error_code ec;
+        if (!fs::is_regular_file(segments[s], ec) || info.frames == 0) {
+            *error = segments[s] + " is missing or holds no frames";
+            return false;
+        }
+        if (s == 0) {
+            first = info;
+        } else if (info.fps != first.fps || info.every != first.every || info.width != first.width ||
+                   info.height != first.height) {
+            *error = segments[s] + " was captured with another --fps, --every or --size than " + segments[0];
+            return false;
+        } else if (info.firstFrame != next) {
+            *error = segments[s] + ": frame " + std::to_string(info.firstFrame) + " where frame " +
+                     std::to_string(next) + " should follow (" +
+                     (info.firstFrame > next ? "frames are missing" : "frames overlap") +
+                     "; are the segments in order and complete?)";
+            return false;
+        }
+        next = info.firstFrame + info.frames;
+        *frames += static_cast<int>(info.frames);
+        sound.insert(sound.end(), samples.begin(), samples.end());
+        // Each file's own length: ffmpeg would take the end of the last
+        // frame, which in a segment lies past its start in the span, for it.
+        char duration[48];
+        std::snprintf(duration, sizeof duration, "duration %.6f\n",
+                      static_cast<double>(info.frames) * info.every / static_cast<double>(info.fps));
+        list += ConcatLine(segments[s]) + duration;
+    }
+    const std::string listPath = out + ".concat.txt";
+    {
+        std::ofstream file(listPath, std::ios::trunc);
+        if (!(file << list) || !file.flush()) {
+            *error = "cannot write " + listPath;
+            return false;
+        }
+    }
+    const char* format = std::endian::native == std::endian::little ? "s16le" : "s16be";
+    // clang-format off
+    const std::vector<std::string> args = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "concat", "-safe", "0", "-i", "file:" + fs::absolute(listPath).string(),
+        "-f", format, "-ar", std::to_string(kMixRate), "-ac", "2", "-i", "-",
+        "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
+        "-movflags", "+faststart", "-f", "mp4", "file:" + fs::absolute(out).string()};
+    // clang-format on
+    Platform::PipeProcess ffmpeg;
+    bool ok = ffmpeg.Start(args);
+    if (!ok) *error = "cannot start ffmpeg";
+    if (ok && !ffmpeg.Write(sound.data(), sound.size())) {
+        ok = false;
+        *error = "ffmpeg stopped taking the sound";
+    }
+    const int status = ffmpeg.Finish(ok ? 120.0 + static_cast<double>(sound.size()) / 1e6 : 2.0);
+    std::remove(listPath.c_str());
+    if (ok && status != 0) {
+        ok = false;
+        *error = "ffmpeg could not join the segments into " + out;
+    }
+    if (!ok) std::remove(out.c_str());
+    return ok;
+}
+
 // A hard link where the file system has one, else a copy.
 bool PlaceFrame(const fs::path& from, const fs::path& to, std::string* error) {
     std::error_code ec;
@@ -104,11 +210,32 @@ bool PlaceFrame(const fs::path& from, const fs::path& to, std::string* error) {
 
 }  // namespace
 
+std::string SegmentSoundPath(const std::string& mp4) { return mp4 + ".wav"; }
+std::string SegmentInfoPath(const std::string& mp4) { return mp4 + ".segment"; }
+
+bool WriteSegmentInfoFile(const std::string& path, const SegmentInfo& info, std::string* error) {
+    std::ofstream file(path, std::ios::trunc);
+    file << "lumivane-segment " << info.firstFrame << ' ' << info.frames << ' ' << info.fps << ' ' << info.every << ' '
+         << info.width << ' ' << info.height << '\n';
+    if (file.flush()) return true;
+    *error = "cannot write " + path;
+    return false;
+}
+
 bool JoinSegments(const std::string& out, const std::vector<std::string>& segments, int* frames, std::string* error) {
     *frames = 0;
     if (segments.empty()) {
-        *error = "--join needs the segments' folders after the output folder";
+        *error = "--join needs the segments after the output";
         return false;
+    }
+    if (EndsInMp4(out)) {
+        for (const std::string& s : segments) {
+            if (!EndsInMp4(s)) {
+                *error = "an .mp4 is joined from .mp4 segments; " + s + " is not one";
+                return false;
+            }
+        }
+        return JoinMp4(out, segments, frames, error);
     }
     std::error_code ec;
     for (const std::string& dir : segments) {

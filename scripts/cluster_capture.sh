@@ -6,11 +6,12 @@
 # OUT, which every node must see (a shared folder). Prints where the capture
 # will be and how to follow the jobs.
 #
-# Usage: scripts/cluster_capture.sh --out DIR [--segments N] [--size WxH] [--fps N]
+# Usage: scripts/cluster_capture.sh --out DIR [--mp4] [--segments N] [--size WxH] [--fps N]
 #                                   [--from T] [--to T] [--program PATH] [-- SBATCH_OPTION...]
 #
 #   --out DIR        the shared folder: DIR/segments/K for the segments, DIR/capture for the
 #                    joined capture (frames, frames.csv, audio.wav), DIR/logs for the jobs' output
+#   --mp4            an .mp4 instead: DIR/capture.mp4, joined from DIR/segments/K/part.mp4
 #   --segments N     how many tasks (default 4)
 #   --size, --fps, --from, --to   as lumivane --capture takes them
 #   --program PATH   the program on the nodes (default: lumivane, found in PATH there)
@@ -26,12 +27,13 @@ die() {
   exit 2
 }
 
-out="" segments=4 program=lumivane
+out="" segments=4 program=lumivane mp4=""
 capture_args=()
 sbatch_args=()
 while [ $# -gt 0 ]; do
   case $1 in
   --out) out=${2:-}; shift 2 || die "--out needs a folder" ;;
+  --mp4) mp4=1; shift ;;
   --segments) segments=${2:-}; shift 2 || die "--segments needs a number" ;;
   --program) program=${2:-}; shift 2 || die "--program needs a path" ;;
   --size | --fps | --from | --to)
@@ -70,20 +72,26 @@ done
 printf -v quoted '%q ' "${capture_args[@]}"
 task='k=$SLURM_ARRAY_TASK_ID; mkdir -p segments/$k && cp laser.txt scroller.txt segments/$k/ &&
 { [ ! -f tweaks.txt ] || cp tweaks.txt segments/$k/; } && cd segments/$k &&'
-task+=" exec $(printf '%q' "$program") --capture . $quoted--segment \$k/$segments"
+target=. result=capture part=""
+if [ -n "$mp4" ]; then target=part.mp4 result=capture.mp4 part=/part.mp4; fi
+task+=" exec $(printf '%q' "$program") --capture $target $quoted--segment \$k/$segments"
 array=$(sbatch --parsable --job-name=lumivane-capture --array="0-$((segments - 1))" --chdir="$out" \
   --output="$out/logs/segment-%a.log" "${sbatch_args[@]}" --wrap="$task") ||
   die "sbatch refused the segments' job array"
 array=${array%%;*}
 folders=""
-for ((k = 0; k < segments; k++)); do folders+="segments/$k "; done
+for ((k = 0; k < segments; k++)); do folders+="segments/$k$part "; done
 join=$(sbatch --parsable --job-name=lumivane-join --dependency="afterok:$array" --kill-on-invalid-dep=yes \
   --chdir="$out" --output="$out/logs/join.log" "${sbatch_args[@]}" \
-  --wrap="exec $(printf '%q' "$program") --join capture $folders") ||
+  --wrap="exec $(printf '%q' "$program") --join $result $folders") ||
   die "sbatch refused the join job (the array $array is queued: scancel $array)"
 join=${join%%;*}
 
-echo "The capture will be in $out/capture (frames, frames.csv, audio.wav) once job $join has joined"
+if [ -n "$mp4" ]; then
+  echo "The capture will be $out/capture.mp4 once job $join has joined"
+else
+  echo "The capture will be in $out/capture (frames, frames.csv, audio.wav) once job $join has joined"
+fi
 echo "the $segments segments of job array $array. Follow them with:  squeue -j $array,$join"
 echo "Logs: $out/logs/. To cancel: scancel $array $join"
 echo "jobs: $array $join"

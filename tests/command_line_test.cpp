@@ -124,7 +124,6 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreRejectedWithAReason) {
         {"--capture", "out", "--segment", "-1/3"},
         {"--capture", "out", "--segment", "0/0"},
         {"--capture", "out", "--segment", "1/2x"},
-        {"--capture", "show.mp4", "--segment", "0/2"},  // segments are folders
         {"--bench", "0"},
         {"--bench", "-1"},
         {"--capture", "out", "--aspect", "5:4"},  // a capture's shape is one of the three too
