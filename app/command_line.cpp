@@ -49,6 +49,8 @@ const char kUsage[] =
     "                 there are reloaded while the show runs\n"
     "  --join         the segments of a capture (folders, or .mp4 files), in order, joined\n"
     "                 into OUT as the whole capture would have written it (no show is played)\n"
+    "  --no-shortcuts draw everything the plain way, without the renderer's cheaper paths to\n"
+    "                 the same pixels (slower; for checking them)\n"
     "  --version      the program's version\n"
     "  --help         this text\n";
 
@@ -171,6 +173,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         }
         if (arg == "--version") {
             out->version = true;
+            continue;
+        }
+        if (arg == "--no-shortcuts") {
+            out->noShortcuts = true;
             continue;
         }
         // Switches without a value.

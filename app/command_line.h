@@ -34,6 +34,7 @@ struct CommandLine {
     bool paused = false;            // --paused: playing, the show opens paused (P plays it)
     float benchSeconds = 0.0f;      // --bench: playing, time this many seconds of frames, then end
     std::string dataDir;            // --data: assets from this folder first; empty: embedded only
+    bool noShortcuts = false;       // --no-shortcuts: every draw the plain way (platform/shortcuts.h)
 };
 
 // Fills `out`; on a malformed or unknown option returns false with a

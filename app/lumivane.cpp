@@ -18,6 +18,7 @@
 #include "platform/gpu.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "platform/shortcuts.h"
 #include "platform/window.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
@@ -179,9 +180,10 @@ void CLumivane::DrawFinalPass(const FrameContext& frame) {
     // looks like one. The quad that would draw it starts half a pixel in, so
     // scene pixel (x, y) lands on (x + 1, y + 1) below the top bar: the
     // driver copies the memory there instead, without a pass over every
-    // pixel. (A bar of half a pixel would need the filtered draw.)
+    // pixel. (A bar of half a pixel would need the filtered draw.) Without
+    // the shortcuts the split is drawn whatever its strength.
     const float strength = show.rgbSplitStrength;
-    const bool plain = strength < kVisibleRgbSplit;
+    const bool plain = strength < kVisibleRgbSplit && Shortcuts::On();
     rgbSplitEffect->SetTechnique(plain ? "PlainCopy" : "PostProcess");
     rgbSplitEffect->SetFloat("g_fScale", strength);
     rgbSplitEffect->SetFloat("g_fTimer", frame.animationTime * 0.1f);

@@ -13,6 +13,7 @@
 #include "platform/interrupt.h"
 #include "platform/isolated.h"
 #include "platform/memory_limits.h"
+#include "platform/shortcuts.h"
 #include "platform/window.h"
 #include "render/graphics_device.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         }
         SetAssetFolder(commandLine.dataDir);
     }
+    if (commandLine.noShortcuts) Shortcuts::Set(false);
     if (!commandLine.capture) {
         // Without a screen the show would play unseen for minutes.
         if (!Platform::HasDisplay()) {

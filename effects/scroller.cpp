@@ -16,6 +16,7 @@
 #include "effects/show_state.h"
 #include "platform/file_io.h"
 #include "platform/gpu.h"
+#include "platform/shortcuts.h"
 #include "render/graphics_device.h"
 #include "render/metaball_draw.h"
 #include "render/renderer_2d.h"
@@ -328,12 +329,12 @@ void CMetaWriter::DrawLetters(const MetaWriterState& state) {
     const Vector4 shadowColour(0.0f, 0.0f, 0.0f, 1.0f);
     // Letters scrolled out of the picture are left out, with their shadows:
     // most of the 16 frozen ones at any moment. The spikes push the surface
-    // out by up to half the spike level.
+    // out by up to half the spike level. (Without the shortcuts all are drawn.)
     const Camera* camera = GetActiveCamera();
     const Matrix viewProj = camera ? camera->GetView() * camera->GetProjection() : kIdentity;
     const float spikeReach = 0.5f * std::abs(state.SpikeLevel);
     auto inView = [&](const LetterMeshSlot* slot, const Matrix& model) {
-        if (!slot || !camera) return true;
+        if (!slot || !camera || !Shortcuts::On()) return true;
         Vector3 lo, hi;
         TransformBox(slot->boundsMin, slot->boundsMax, model, &lo, &hi);
         const Vector3 reach(spikeReach, spikeReach, spikeReach);

@@ -12,6 +12,7 @@
 #include "effects/show_state.h"
 #include "effects/voxel_resources.h"
 #include "platform/gpu.h"
+#include "platform/shortcuts.h"
 #include "render/graphics_device.h"
 #include "render/post_process.h"
 #include "render/renderer_2d.h"
@@ -162,7 +163,7 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const 
     Gpu::SetRenderState(Gpu::kRsZWriteEnable, 1);
     Gpu::SetRenderState(Gpu::kRsPointSpriteEnable, 1);
     Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosTex));
-    voxel->SetTechnique("TechParticle");
+    voxel->SetTechnique(Shortcuts::On() ? "TechParticle" : "TechParticlePlain");
     const float texelSize[2] = {1.0f / kVoxelGrid, 1.0f / kVoxelGrid};
     voxel->SetFloatArray("g_vTexelSize", texelSize, 2);
     voxel->SetMatrix("g_mModel", MatrixRotationY(0.2f * frame.animationTime) * MatrixRotationX(0.1f));

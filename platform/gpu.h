@@ -168,6 +168,7 @@ class Effect {
 public:
     bool SetTechnique(const char* name);  // false (and no change) if there is none of that name
     bool HasParameter(const char* name);  // for inputs only some files take
+    bool HasTechnique(const char* name);  // for techniques only some files have
     // Begins the current technique: remembers the render states its passes
     // change (End puts them back) and returns the number of passes.
     unsigned Begin();

@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "platform/fx_parser.h"
 #include "platform/gpu_internal.h"
+#include "platform/shortcuts.h"
 
 namespace Gpu {
 
@@ -518,7 +519,9 @@ bool PrepareEffectDraw(bool pretransformed) {
     if (!st.passEffect || !st.renderTarget) return false;
     EffectData* d = st.passEffect->data;
     PassPrograms& pass = d->passes[d->technique][st.passIndex];
-    const int tested = AlphaTestMatters(st) ? 1 : 0;
+    // Without the shortcuts, every draw with the test on runs it.
+    const bool matters = Shortcuts::On() ? AlphaTestMatters(st) : st.renderStates[kRsAlphaTestEnable] != 0;
+    const int tested = matters ? 1 : 0;
     Program* p = &pass.own[tested];
     if (pretransformed && pass.hasVertexShader && pass.pretransformed[tested].name) p = &pass.pretransformed[tested];
     UseProgram(p->name);
@@ -632,6 +635,13 @@ void Effect::End() {
 }
 
 bool Effect::HasParameter(const char* name) { return FindParam(data, name) >= 0; }
+
+bool Effect::HasTechnique(const char* name) {
+    if (!name) return false;
+    for (const Fx::Technique& t : data->fx.techniques)
+        if (t.name == name) return true;
+    return false;
+}
 
 void Effect::SetFloat(const char* name, float v) { SetValues(data, name, &v, 1); }
 

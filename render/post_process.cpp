@@ -8,6 +8,7 @@
 #include "assets/resource_ids.h"
 #include "assets/texture.h"
 #include "platform/gpu.h"
+#include "platform/shortcuts.h"
 #include "render/builtin_effects.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
@@ -169,7 +170,10 @@ void BindPassInputs(Gpu::Effect* effect) {
     Gpu::SetVertexDeclaration(c.declaration);
     Gpu::SetRenderState(Gpu::kRsCullMode, Gpu::kCullNone);
     Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 0);
-    effect->SetTechnique("PostProcess");
+    // Without the shortcuts a pass file's plain technique, where it has
+    // one, stands in for the cheaper one.
+    effect->SetTechnique(!Shortcuts::On() && effect->HasTechnique("PostProcessPlain") ? "PostProcessPlain"
+                                                                                      : "PostProcess");
     Texture* scene = SceneSource();
     Texture* source = c.firstPass ? scene : c.pingPong[c.passCounter % 2];
     c.firstPass = false;
@@ -189,6 +193,7 @@ void BindPassInputs(Gpu::Effect* effect) {
 // ever holds 1 or the passes' own 0.5, so a less-equal test passes all.
 bool CanDrawStraight(Gpu::Effect* effect) {
     Chain& c = s_chain;
+    if (!Shortcuts::On()) return false;
     if (!effect || !HaveTargets() || !c.declaration || !c.savedTarget || !c.copyEffect) return false;
     if (!effect->SetTechnique("PostProcess") || effect->PassCount() != 1) return false;
     using Gpu::RenderState;

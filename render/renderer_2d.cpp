@@ -7,6 +7,7 @@
 #include "assets/texture.h"
 #include "core/camera.h"
 #include "platform/gpu.h"
+#include "platform/shortcuts.h"
 #include "render/clear_interior.h"
 #include "render/graphics_device.h"
 
@@ -45,6 +46,7 @@ void DrawTriangles(Gpu::Effect* effect, const void* vertices, unsigned stride, u
 // the same pixels: over the whole window the driver's test costs about 0.15
 // of a copy pass.
 bool DepthTestPassesAll(const void* vertices, unsigned stride, unsigned count) {
+    if (!Shortcuts::On()) return false;
     const uint32_t func = Gpu::GetRenderState(Gpu::kRsZFunc);
     if (func == Gpu::kCmpAlways) return true;
     if (func != Gpu::kCmpLessEqual) return false;
@@ -99,6 +101,7 @@ const char* TexturedTechnique(const Texture* texture, const Rect& r, float ou, f
     const float texelsY = std::fabs(sv) * static_cast<float>(texture->height);
     const float firstX = ou * static_cast<float>(texture->width), firstY = ov * static_cast<float>(texture->height);
     auto whole = [](float f) { return f == std::floor(f); };
+    if (!Shortcuts::On()) return "PosColTex2D";
     if (su > 0 && sv > 0 && r.x1 - r.x0 == texelsX && r.y1 - r.y0 == texelsY && whole(r.x0) && whole(r.y0) &&
         whole(firstX) && whole(firstY))
         return "PosColTex2DPoint";
@@ -165,6 +168,10 @@ void DrawTexturedQuad(Texture* texture, const Vector2* position, const Vector2* 
 
 void DrawTexturedQuadSparse(Texture* texture, const Vector2* position, const Vector2* size, uint32_t tint) {
     if (!Usable(texture) || !position || !size) return;
+    if (!Shortcuts::On()) {
+        DrawTexturedQuad(texture, position, size, tint);
+        return;
+    }
     TexturedVertex2D v[4];
     const Rect r = LayoutRect(position, size);
     TexturedCorners(v, r, tint, 0, 0, 1, 1);

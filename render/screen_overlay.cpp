@@ -6,6 +6,7 @@
 
 #include "assets/texture.h"
 #include "platform/gpu.h"
+#include "platform/shortcuts.h"
 #include "render/graphics_device.h"
 #include "render/renderer_2d.h"
 
@@ -117,8 +118,9 @@ void DrawScreenOverlay(Texture* picture) {
     const Vector2 origin(0.0f, 0.0f), layout(1280.0f, 720.0f);
     // The blocks left out hold only alpha 0, which leaves the target as it
     // was under the usual blend (source alpha and its inverse, added); under
-    // any other the picture is drawn as the stretched quad.
-    if (Gpu::GetRenderState(Gpu::kRsSrcBlend) != Gpu::kBlendSrcAlpha ||
+    // any other, and without the shortcuts, the picture is drawn as the
+    // stretched quad.
+    if (!Shortcuts::On() || Gpu::GetRenderState(Gpu::kRsSrcBlend) != Gpu::kBlendSrcAlpha ||
         Gpu::GetRenderState(Gpu::kRsDestBlend) != Gpu::kBlendInvSrcAlpha ||
         Gpu::GetRenderState(Gpu::kRsBlendOp) != Gpu::kBlendOpAdd) {
         Renderer2D::DrawTexturedQuad(picture, &origin, &layout, 0xFFFFFFFF);

@@ -128,11 +128,19 @@ technique TechVoxel {
 }
 
 // A sprite's alpha is 1 or 0, and the alpha test drops the 0s: what is
-// left would replace the pixel whether blended or not.
+// left would replace the pixel whether blended or not, so it is not blended.
+// TechParticlePlain blends as the device is set (the program without its
+// shortcuts).
 technique TechParticle {
     pass p0 {
         VertexShader = VS_Particle;
         PixelShader = PS_Particle;
         AlphaBlendEnable = false;
+    }
+}
+technique TechParticlePlain {
+    pass p0 {
+        VertexShader = VS_Particle;
+        PixelShader = PS_Particle;
     }
 }
