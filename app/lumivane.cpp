@@ -28,8 +28,10 @@
 // The split shifts each channel by up to 0.04 x strength of the picture's
 // width (51 pixels at 1280 and strength 1) and brightens by up to half the
 // strength: at 1/1024 that is a twentieth of a pixel and an eighth of one
-// step of 8-bit colour, which nobody sees. The strength only reaches 0 some
-// two minutes after a burst; the plain copy takes over ten seconds after.
+// step of 8-bit colour, which nobody sees, though the filtered shift still
+// moves sharp edges by a few levels (docs/performance.md). The strength only
+// reaches 0 some two minutes after a burst; the plain copy takes over ten
+// seconds after.
 const float kVisibleRgbSplit = 1.0f / 1024.0f;
 
 float EaseRgbSplit(float strength, float target, float step) {

@@ -1,6 +1,8 @@
 // The renderer's shortcuts promise the pixels of the plain path: one frame of
 // each kind of scene, captured with them and again with --no-shortcuts, must
-// come out the same to the bit.
+// come out the same to the bit. The one deliberate difference, the plain copy
+// standing in for a colour split too weak to see, must stay within the
+// amount docs/performance.md gives for it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,7 +24,9 @@ struct Moment {
     const char* scene;
     const char* from;  // two frames at 30 a second from here
     const char* to;
-    bool sanitized;  // also under the sanitizers, where a capture is slow
+    bool sanitized;      // also under the sanitizers, where a capture is slow
+    int levels = 0;      // the largest difference of a channel allowed
+    double share = 0.0;  // the share of the pixels allowed to differ
 };
 
 // The frames of a capture of [from, to] at 320x180, each decoded; empty with
@@ -75,6 +79,10 @@ TEST(Shortcuts, EveryKindOfSceneDrawsTheSamePixelsWithoutThem) {
         {"voxel cloud under the colour split", "171", "171.05", false},
         {"cylinders", "199", "199.05", false},
         {"end screen", "221", "221.05", false},
+        // Ten seconds after the burst at 11 s the split is weaker than
+        // 1/1024 and the plain copy stands in for it: its shift of a
+        // fraction of a pixel still moves edges by a level or two.
+        {"titles as the colour split fades below sight", "21.5", "21.55", false, 4, 0.02},
     };
     for (const Moment& m : kMoments) {
         if (kSanitized && !m.sanitized) continue;
@@ -97,7 +105,9 @@ TEST(Shortcuts, EveryKindOfSceneDrawsTheSamePixelsWithoutThem) {
                     worst = std::max<size_t>(worst, static_cast<size_t>(std::abs(d)));
                 }
             }
-            EXPECT_EQ(differing, 0u) << "frame " << f << ": " << differing << " pixels differ, by up to " << worst;
+            const size_t allowed = static_cast<size_t>(m.share * static_cast<double>(fast[f].texels.size()));
+            EXPECT_TRUE(differing <= allowed && worst <= static_cast<size_t>(m.levels))
+                << "frame " << f << ": " << differing << " pixels differ, by up to " << worst;
         }
     }
 }
