@@ -49,45 +49,14 @@ capture a "$first" "$@"
 capture b "$second" "$@"
 
 python3 - "$work/a/frames" "$work/b/frames" <<'EOF'
-import os, struct, sys, zlib
+import os, subprocess, sys
 
 def pixels(path):
-    """The 8-bit RGB or RGBA rows of a PNG (as our captures write them)."""
-    data = open(path, "rb").read()
-    pos, chunks, header = 8, [], None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        pos += 12 + length
-    width, height, depth, colour = header[:4]
-    if depth != 8 or colour not in (2, 6):
-        sys.exit(f"{path}: only 8-bit RGB and RGBA pictures are compared")
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * bpp
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = row[i - bpp] if i >= bpp else 0
-            up = previous[i]
-            corner = previous[i - bpp] if i >= bpp else 0
-            if kind == 1: row[i] = (row[i] + left) & 255
-            elif kind == 2: row[i] = (row[i] + up) & 255
-            elif kind == 3: row[i] = (row[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                pred = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                row[i] = (row[i] + pred) & 255
-        rows.append(row)
-        previous = row
-    return width, bpp, rows
+    """The frame's width and RGB bytes, decoded by ffmpeg (which captures need anyway)."""
+    width = int.from_bytes(open(path, "rb").read()[16:20], "big")  # from the PNG's header
+    rgb = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         check=True, capture_output=True).stdout
+    return width, rgb
 
 first, second = sys.argv[1], sys.argv[2]
 names = sorted(n for n in os.listdir(first) if n.endswith(".png"))
@@ -96,18 +65,20 @@ if names != others:
     sys.exit(f"the captures differ in their frames: {len(names)} against {len(others)}")
 differing = 0
 for name in names:
-    a = open(os.path.join(first, name), "rb").read()
-    b = open(os.path.join(second, name), "rb").read()
-    if a == b:
+    if open(os.path.join(first, name), "rb").read() == open(os.path.join(second, name), "rb").read():
         continue
-    width, bpp, rows_a = pixels(os.path.join(first, name))
-    _, _, rows_b = pixels(os.path.join(second, name))
+    width, rgb_a = pixels(os.path.join(first, name))
+    _, rgb_b = pixels(os.path.join(second, name))
+    if len(rgb_a) != len(rgb_b):
+        sys.exit(f"{name}: the frames differ in size")
     count = worst = 0
-    for ra, rb in zip(rows_a, rows_b):
+    stride = width * 3
+    for row in range(0, len(rgb_a), stride):
+        ra, rb = rgb_a[row:row + stride], rgb_b[row:row + stride]
         if ra == rb:
             continue
-        for x in range(width):
-            d = max(abs(ra[x * bpp + c] - rb[x * bpp + c]) for c in range(3))
+        for i in range(0, stride, 3):
+            d = max(abs(ra[i] - rb[i]), abs(ra[i + 1] - rb[i + 1]), abs(ra[i + 2] - rb[i + 2]))
             if d:
                 count += 1
                 worst = max(worst, d)
