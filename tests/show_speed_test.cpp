@@ -149,7 +149,9 @@ TEST_F(ShowSpeedTest, SpaceRunsTheWholeShowFourTimesAsFast) {
     InputState::Get().keys[kKeySpace] = 1;
     std::set<int> seenClasses;
     constexpr int kHeldFrames = 3 * kFps;
+    float lastStepTime = start;  // the show time the last frame's timeline step saw
     for (int i = 0; i < kHeldFrames; ++i) {
+        lastStepTime = Now();
         Frame(0.005);
         for (int id : {kMetaWriter, kHeadMesh, kHandMesh})
             if (TheLumivane().show.effects.IsClassActive(id)) seenClasses.insert(id);
@@ -162,8 +164,12 @@ TEST_F(ShowSpeedTest, SpaceRunsTheWholeShowFourTimesAsFast) {
     EXPECT_NEAR(Now() - start, 12.0f, 0.05f);
     EXPECT_NEAR(FrameTimer::GetTime() - frameClockStart, 12.0f, 0.01f);
     // Every entry due in those twelve seconds was started, each in its turn.
+    // A frame steps the timeline before it moves the clock, so an entry the
+    // last frame's clock passed is the next frame's: count up to the time
+    // that step saw (the real time the first frames take on a busy machine
+    // can carry the span past the next entry).
     int due = 0;
-    for (int i = firstEntry; i < kTimelineEntryCount && kTimeline[i].start < Now(); ++i) ++due;
+    for (int i = firstEntry; i < kTimelineEntryCount && kTimeline[i].start < lastStepTime; ++i) ++due;
     EXPECT_EQ(TheLumivane().show.timeline.nextEntry - firstEntry, due);
     EXPECT_GE(due, 5);  // four shots, and the scroller between the first two
     EXPECT_EQ(seenClasses, (std::set<int>{kMetaWriter, kHeadMesh, kHandMesh}));
