@@ -7,6 +7,7 @@
 #include "app/show_speed.h"
 #include "assets/mixer.h"
 #include "assets/music_decoder.h"
+#include "assets/prefetch.h"
 #include "core/frame_timer.h"
 #include "platform/input.h"
 #include "platform/keys.h"
@@ -33,9 +34,11 @@ bool s_active = false;
 float s_target = 0.0f;
 Clock::time_point s_started;
 int16_t s_sound[2 * kFrameSamples];  // mixed and dropped
+bool s_decoderWaited = false;        // the asset decoder's way before the jump
 
 void Arrive() {
     s_active = false;
+    AssetPrefetch::WaitForDecoding(s_decoderWaited);
     // The device plays again, unless the show is paused (or Space is held):
     // then it stays held without a single buffer heard in between.
     Mixer::Hold(ShowSpeed::WantsHold());
@@ -69,7 +72,14 @@ void Start(CLumivane& app, float target) {
     const float end = Timeline::EndTime();
     s_target = target < 0.0f ? 0.0f : target > end ? end : target;
     if (s_target == 0.0f || s_target < app.show.timeline.showTime) app.Rewind();
-    if (!s_active) s_started = Clock::now();
+    if (!s_active) {
+        s_started = Clock::now();
+        // Through the loading screen a jump's frames wait for each asset as a
+        // capture's do: one that found its asset still being decoded would
+        // only mix a frame of silence and come round again, and on two cores
+        // that spin took one of them from the decoder for the whole loading.
+        s_decoderWaited = AssetPrefetch::WaitForDecoding(true);
+    }
     s_active = true;
     // From here the music moves with the jump's frames, unheard.
     Mixer::Hold(true);

@@ -136,6 +136,13 @@ void Start(bool waitForDecoding) {
     }
 }
 
+bool WaitForDecoding(bool wait) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    const bool was = s_waitForDecoding;
+    s_waitForDecoding = wait;
+    return was;
+}
+
 void Stop() {
     {
         std::lock_guard<std::mutex> lock(s_mutex);

@@ -21,6 +21,10 @@ namespace AssetPrefetch {
 // Starts decoding (once; later calls do nothing while it runs).
 // `waitForDecoding`: the capture's way, see above.
 void Start(bool waitForDecoding);
+// Switches to the capture's way (true) or back; returns the way it was.
+// A jump, whose frames nobody sees, waits like a capture: a loading frame
+// that found its asset still being decoded would only come round again.
+bool WaitForDecoding(bool wait);
 // Stops the thread (after the asset in hand; a mesh being read in its own
 // process is given up at once) and drops what it decoded.
 void Stop();

@@ -9,6 +9,7 @@
 #include "app/lumivane.h"
 #include "assets/catalogue.h"
 #include "assets/music.h"
+#include "assets/prefetch.h"
 #include "core/frame_timer.h"
 #include "effects/base_mesh.h"
 #include "effects/intro_screen.h"
@@ -122,6 +123,25 @@ TEST_F(JumpsInShow, AJumpBackThenForwardLandsWhereARunWithoutJumpsIs) {
         JumpTo(targets[i]);
         ExpectSame(straight[i], Land());
     }
+}
+
+// A jump from the start runs the loading screen. With the decoder working
+// ahead (as when playing), its frames wait for each asset rather than spin
+// while it is decoded: the landing is the one of a jump whose frames decode
+// their own assets, one a frame, however fast the decoder is.
+TEST_F(JumpsInShow, AJumpThroughTheLoadingScreenWaitsForTheDecoder) {
+    JumpTo(0.0f);  // the clocks at their start
+    JumpTo(3.0f);
+    const Landing own = Land();
+
+    TheLumivane().Shutdown();  // the catalogue goes with it
+    AssetPrefetch::Start(false);
+    TheLumivane().Init();
+    JumpTo(0.0f);
+    JumpTo(3.0f);
+    const Landing ahead = Land();
+    AssetPrefetch::Stop();
+    ExpectSame(own, ahead);
 }
 
 // The frames of a jump draw nothing (the picture on screen and the scene
