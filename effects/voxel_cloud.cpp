@@ -141,7 +141,7 @@ void EvaluateVoxelField(Gpu::Effect* voxel, const Vector3* balls, float level) {
 void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const FrameContext& frame) const {
     VoxelResources& r = VoxelResources::Get();
 
-    // The ball field into the stack, then each slice copied out of it.
+    // The ball field into the stack of slices.
     Gpu::Surface* saved = GraphicsDevice::GetRenderTarget();
     Gpu::SetRenderState(Gpu::kRsZEnable, 0);
     Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
@@ -150,13 +150,9 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const 
     Gpu::SetRenderTarget(r.sliceStack->surface);
     GraphicsDevice::Clear(0x00000000);  // empty voxels write alpha 0, which the alpha test drops
     EvaluateVoxelField(voxel, r.balls, r.voxLevel);
-    for (int k = 0; k < kVoxelGrid; ++k) {
-        Gpu::SetRenderTarget(r.slices[k]->surface);
-        Gpu::CopySurface(r.sliceStack->surface, 0, -k * kVoxelGrid);
-    }
     GraphicsDevice::RestoreRenderTarget(saved);
 
-    // One sprite per voxel, slice by slice, writing normals and depth, into
+    // One sprite per voxel, slice by slice in one draw, writing normals and depth, into
     // the half-size target.
     PostProcessChain::BeginScene(0x00000000, SpriteTarget(r));
     Gpu::SetRenderState(Gpu::kRsZEnable, 1);
@@ -164,7 +160,7 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const 
     Gpu::SetRenderState(Gpu::kRsPointSpriteEnable, 1);
     Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosTex));
     voxel->SetTechnique(Shortcuts::On() ? "TechParticle" : "TechParticlePlain");
-    const float texelSize[2] = {1.0f / kVoxelGrid, 1.0f / kVoxelGrid};
+    const float texelSize[2] = {1.0f / kVoxelGrid, 1.0f / (kVoxelGrid * kVoxelGrid)};
     voxel->SetFloatArray("g_vTexelSize", texelSize, 2);
     voxel->SetMatrix("g_mModel", MatrixRotationY(0.2f * frame.animationTime) * MatrixRotationX(0.1f));
     voxel->SetTexture("g_txNormalMap", r.normalMap->texture);
@@ -176,12 +172,9 @@ void CVoxelTest::DrawVoxelCloud(Gpu::Effect* voxel, const Camera& camera, const 
     voxel->SetFloat("g_fTargetHeight", pictureHeight);
     voxel->SetFloat("g_fPointScale", static_cast<float>(Gpu::SurfaceHeight(target)) / pictureHeight);
     Gpu::Release(target);
-    for (int k = 0; k < kVoxelGrid; ++k) {
-        voxel->SetTexture("g_txTexture", r.slices[k]->texture);
-        const VoxelParticle* slice = &r.particles[k * kVoxelSliceParticles];
-        Gpu::ForEachPass(
-            voxel, [&] { Gpu::DrawPrimitiveUP(Gpu::kPointList, kVoxelSliceParticles, slice, sizeof(VoxelParticle)); });
-    }
+    voxel->SetTexture("g_txTexture", r.sliceStack->texture);
+    Gpu::ForEachPass(
+        voxel, [&] { Gpu::DrawPrimitiveUP(Gpu::kPointList, kVoxelParticles, r.particles, sizeof(VoxelParticle)); });
     PostProcessChain::EndScene();
 
     // Lit with the cube map, looking along the camera.

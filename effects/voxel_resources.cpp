@@ -76,7 +76,7 @@ void FillParticleGrid(VoxelParticle* particles) {
                 VoxelParticle& p = particles[k * kVoxelSliceParticles + e * kVoxelGrid + n];
                 p.position = Vector3(n * kStep - 0.5f, e * kStep, k * kStep - 0.5f);
                 p.u = n * kStep;
-                p.v = e * kStep;
+                p.v = static_cast<float>(k * kVoxelGrid + e) / static_cast<float>(kVoxelGrid * kVoxelGrid);
             }
         }
     }
@@ -98,13 +98,8 @@ static Texture* CreateNormalMap() {
 bool CreateVoxelResources() {
     VoxelResources& r = VoxelResources::Get();
     ReleaseVoxelResources();  // a second start-up makes everything afresh
-    bool slicesMade = true;
-    for (Texture*& slice : r.slices) {
-        slice = Texture::CreateRenderTarget(kVoxelGrid, kVoxelGrid, Gpu::kFormatR32F);
-        slicesMade = slicesMade && slice->texture && slice->surface;
-    }
     r.sliceStack = Texture::CreateRenderTarget(kVoxelGrid, kVoxelGrid * kVoxelGrid, Gpu::kFormatR32F);
-    slicesMade = slicesMade && r.sliceStack->texture && r.sliceStack->surface;
+    const bool slicesMade = r.sliceStack->texture && r.sliceStack->surface;
     RegisterTweak("s_fVoxLevel", &r.voxLevel, 0.001f, 0.0f, 3.4028235e38f, false);
     r.normalMap = CreateNormalMap();
     r.blur = BuildGaussianKernel(3.0f);
@@ -127,7 +122,6 @@ void ReleaseVoxelResources() {
     r.blur = GaussianKernel{};
     DeleteTexture(r.normalMap);
     DeleteTexture(r.spriteTarget);
-    for (Texture*& slice : r.slices) DeleteTexture(slice);
     DeleteTexture(r.sliceStack);
     r.unavailable = "its resources have been released";
 }

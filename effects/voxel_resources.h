@@ -1,6 +1,6 @@
 // What every voxel-cloud shot shares, made once at start-up and freed at
-// exit: the stack the ball field is evaluated into each frame and the 32
-// float slices copied out of it, the sprite normal disc, the normal blur's
+// exit: the stack of 32 float slices the ball field is evaluated into each
+// frame and the sprites read, the sprite normal disc, the normal blur's
 // kernel, the static grid of 32,768 particles (one per voxel), the ball
 // centres and the field's level.
 #pragma once
@@ -41,8 +41,8 @@ GaussianKernel BuildGaussianKernel(float sigma);
 void BuildNormalMap(float* texels, unsigned rowFloats);
 
 // The particle grid in slice-major order: vertex k * 1024 + e * 32 + n sits
-// at (n / 32 - 0.5, e / 32, k / 32 - 0.5) and reads texel (n / 32, e / 32) of
-// slice k.
+// at (n / 32 - 0.5, e / 32, k / 32 - 0.5) and reads the stack at
+// (n / 32, (32 k + e) / 1024), texel corner (n, e) of slice k.
 void FillParticleGrid(VoxelParticle* particles);
 
 // The balls that can reach some voxel of rows firstRow .. endRow - 1 of
@@ -55,11 +55,10 @@ void FillParticleGrid(VoxelParticle* particles);
 int BallsReachingRows(const Vector3* balls, float level, int slice, int firstRow, int endRow, Vector3* out);
 
 struct VoxelResources {
-    Texture* slices[kVoxelGrid] = {};  // R32F targets, 32 x 32: slice k is the plane z = k / 32
-    // R32F, 32 x 1024: the slices one above the other, slice k in rows
-    // 32 k .. 32 k + 31. The field is evaluated here in one pass, which the
-    // driver shares between its threads, where 32 passes over one tile each
-    // ran one after another.
+    // R32F, 32 x 1024: the 32 slices one above the other, slice k (the plane
+    // z = k / 32) in rows 32 k .. 32 k + 31. The field is evaluated here in
+    // one pass, which the driver shares between its threads, and all the
+    // sprites are drawn from it in one draw.
     Texture* sliceStack = nullptr;
     Texture* normalMap = nullptr;  // A32B32G32R32F, the sprite normal disc
     // The sprites are drawn at half the picture's size in each direction:

@@ -192,9 +192,9 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     Gpu::Effect* voxel = GraphicsDevice::CreateEffectFromResource(kFxVoxel, "Data\\Shaders\\Voxel.fx");
     ASSERT_NE(voxel, nullptr);
     VoxelResources& r = VoxelResources::Get();
-    // A slice of density 1 (red 255) or 0.
+    // Slices of density 1 (red 255) or 0.
     auto fillSlice = [&](uint32_t colour) {
-        Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(r.slices[0]);
+        Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(r.sliceStack);
         GraphicsDevice::Clear(colour);
         GraphicsDevice::RestoreRenderTarget(saved);
     };
@@ -207,10 +207,10 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     voxel->SetMatrix("g_mModel", kIdentity);
     voxel->SetMatrix("g_mView", kIdentity);
     voxel->SetMatrix("g_mProj", projection);
-    voxel->SetTexture("g_txTexture", r.slices[0]->texture);
+    voxel->SetTexture("g_txTexture", r.sliceStack->texture);
     voxel->SetTexture("g_txNormalMap", r.normalMap->texture);
     voxel->SetTechnique("TechParticle");
-    const VoxelParticle particle = {Vector3(0.0f, 0.0f, 0.5f), 0.5f, 0.5f};
+    const VoxelParticle particle = {Vector3(0.0f, 0.0f, 0.5f), 0.5f, 16.0f / 1024.0f};  // mid slice 0
 
     struct Case {
         unsigned height;
@@ -246,6 +246,47 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
         EXPECT_GT(GpuFixture::Red(right), 190);
         EXPECT_NEAR(GpuFixture::Green(right), 128, 12);
         EXPECT_GT(GpuFixture::Green(below), 190);
+    }
+
+    // The sprites read the slices out of their stack: at a slice's first and
+    // last rows a read clamps to the slice as a slice of its own would, and
+    // nothing of the slice before or after shows. Slice 1 full, 0 and 2 empty.
+    fillSlice(0x00000000);
+    {
+        OwnTarget full(32, 32, Gpu::kFormatR32F);
+        GraphicsDevice::Clear(0xFFFF0000);
+        Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(r.sliceStack);
+        Gpu::CopySurface(full.texture->surface, 0, 32);
+        const std::vector<float> stack = ReadFloats(32, 1024);
+        ASSERT_EQ(stack[(31 * 32) * 4], 0.0f);
+        ASSERT_EQ(stack[(32 * 32) * 4], 1.0f);
+        ASSERT_EQ(stack[(63 * 32 + 31) * 4], 1.0f);
+        ASSERT_EQ(stack[(64 * 32) * 4], 0.0f);
+        GraphicsDevice::RestoreRenderTarget(saved);
+    }
+    struct Edge {
+        const char* name;
+        int stackRow;
+        int diameter;
+    };
+    const Edge edges[] = {{"slice 1, first row", 32, 20},
+                          {"slice 1, last row", 63, 20},
+                          {"slice 0, last row", 31, 0},
+                          {"slice 2, first row", 64, 0}};
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        const VoxelParticle atEdge = {Vector3(0.0f, 0.0f, 0.5f), 0.5f, e.stackRow / 1024.0f};
+        OwnTarget target(200, 200, Gpu::kFormatA8R8G8B8);
+        GraphicsDevice::Clear(0x00000000);
+        Gpu::SetRenderState(Gpu::kRsZEnable, 0);
+        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
+        voxel->SetFloat("g_fTargetHeight", 200.0f);
+        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosTex));
+        Gpu::ForEachPass(voxel, [&] { Gpu::DrawPrimitiveUP(Gpu::kPointList, 1, &atEdge, sizeof atEdge); });
+        int covered = 0;
+        for (uint32_t p : GpuFixture::ReadTarget().pixels) covered += GpuFixture::Alpha(p) == 255;
+        const float area = 3.14159265f * e.diameter * e.diameter / 4;
+        EXPECT_NEAR(covered, area, area * 0.1f + 1);
     }
     Gpu::ReleaseEffect(voxel);
     ReleaseVoxelResources();

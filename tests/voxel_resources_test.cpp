@@ -92,8 +92,8 @@ TEST(VoxelResources, ParticleGridIsSliceMajorAndReadsItsOwnTexel) {
     };
     const Case cases[] = {
         {0, -0.5f, 0.0f, -0.5f, 0.0f, 0.0f},
-        {1 * 1024 + 2 * 32 + 3, 3 / 32.0f - 0.5f, 2 / 32.0f, 1 / 32.0f - 0.5f, 3 / 32.0f, 2 / 32.0f},
-        {kVoxelParticles - 1, 0.46875f, 0.96875f, 0.46875f, 0.96875f, 0.96875f},
+        {1 * 1024 + 2 * 32 + 3, 3 / 32.0f - 0.5f, 2 / 32.0f, 1 / 32.0f - 0.5f, 3 / 32.0f, 34 / 1024.0f},
+        {kVoxelParticles - 1, 0.46875f, 0.96875f, 0.46875f, 0.96875f, 1023 / 1024.0f},
     };
     for (const Case& c : cases) {
         const VoxelParticle& p = grid[c.index];
@@ -110,12 +110,10 @@ TEST(VoxelResources, MadeAtStartUpAndFreedAtExit) {
     ASSERT_TRUE(CreateVoxelResources());
     VoxelResources& r = VoxelResources::Get();
     EXPECT_EQ(r.unavailable, nullptr);
-    for (Texture* slice : r.slices) {
-        ASSERT_NE(slice, nullptr);
-        EXPECT_NE(slice->surface, nullptr);
-        EXPECT_EQ(slice->width, 32u);
-        EXPECT_EQ(slice->height, 32u);
-    }
+    ASSERT_NE(r.sliceStack, nullptr);
+    EXPECT_NE(r.sliceStack->surface, nullptr);
+    EXPECT_EQ(r.sliceStack->width, 32u);
+    EXPECT_EQ(r.sliceStack->height, 1024u);
     EXPECT_EQ(r.blur.radius, 8);
     EXPECT_EQ(r.particles[kVoxelParticles - 1].position.y, 0.96875f);
     // The map the sprites read: the dome inside, zeros outside.
@@ -136,7 +134,7 @@ TEST(VoxelResources, MadeAtStartUpAndFreedAtExit) {
 
     ReleaseVoxelResources();
     EXPECT_EQ(r.normalMap, nullptr);
-    for (Texture* slice : r.slices) EXPECT_EQ(slice, nullptr);
+    EXPECT_EQ(r.sliceStack, nullptr);
     EXPECT_TRUE(r.blur.weights.empty());
     EXPECT_NE(r.unavailable, nullptr);
 }

@@ -4,10 +4,10 @@
 // over a 32 x 1024 float target, the stack of the 32 slices (slice k in rows
 // 32 k .. 32 k + 31), each pixel gets the density of its voxel. One pass
 // over the stack instead of one a slice, and the driver shares it between
-// its threads; the slices are copied out of it.
+// its threads.
 //
 // TechParticle draws one point sprite per voxel, sized by the density
-// around its texel of the slice and shaded as a small sphere: it writes the
+// around its texel of the stack and shaded as a small sphere: it writes the
 // sphere's normal, turned by the model and view rotations and mapped to
 // 0..1, with alpha 1 where the sprite is covered, and its own depth.
 float4x4 g_mModel;
@@ -18,10 +18,10 @@ float    g_fMinLevel = 0.2;  // the field's level: a ball reaches this far, and 
 float3   g_vBalls[64];
 int      g_nBalls = 64;          // how many of g_vBalls (the first ones) are added up
 
-float2   g_vTexelSize = float2(0.03125, 0.03125);
+float2   g_vTexelSize = float2(0.03125, 0.0009765625);  // a texel of the stack
 float    g_fTargetHeight = 720.0;  // the picture's height in pixels
 float    g_fPointScale = 1.0;      // pixels of the sprites' target per pixel of the picture
-texture  g_txTexture;              // the slice the sprites read
+texture  g_txTexture;              // the stack the sprites read
 texture  g_txNormalMap;
 
 sampler s_Slice = sampler_state {
@@ -71,11 +71,17 @@ vertexshader VS_Particle {
     out float v_ClipW;
     void main() {
         // The mean of the voxel's texel corner and its +1 neighbours, read
-        // between texels with linear filtering: a soft density.
+        // between texels with linear filtering: a soft density. Read from
+        // the stack, each slice's rows are clamped to the slice's first and
+        // last texel centres, as its edges would clamp a slice of its own
+        // (a weight of 0 for the neighbouring slice's row, exactly).
         vec2 uv = in_TexCoord0;
-        float s = (textureLod(s_Slice, uv, 0.0).r + textureLod(s_Slice, uv + vec2(g_vTexelSize.x, 0.0), 0.0).r +
-                   textureLod(s_Slice, uv + vec2(0.0, g_vTexelSize.y), 0.0).r +
-                   textureLod(s_Slice, uv + g_vTexelSize, 0.0).r) * 0.25;
+        float k = floor(uv.y * 32.0);
+        float lo = (k * 32.0 + 0.5) / 1024.0, hi = (k * 32.0 + 31.5) / 1024.0;
+        float v0 = clamp(uv.y, lo, hi), v1 = clamp(uv.y + g_vTexelSize.y, lo, hi);
+        float s = (textureLod(s_Slice, vec2(uv.x, v0), 0.0).r + textureLod(s_Slice, vec2(uv.x + g_vTexelSize.x, v0), 0.0).r +
+                   textureLod(s_Slice, vec2(uv.x, v1), 0.0).r +
+                   textureLod(s_Slice, vec2(uv.x + g_vTexelSize.x, v1), 0.0).r) * 0.25;
         vec4 clip = g_mProj * (g_mView * (g_mModel * in_Position));
         // A sphere of diameter 0.02 s projected into pixels: the
         // projection's vertical scale (g_mProj[1][1]) over the distance, times
