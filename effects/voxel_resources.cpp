@@ -99,13 +99,13 @@ bool CreateVoxelResources() {
     VoxelResources& r = VoxelResources::Get();
     ReleaseVoxelResources();  // a second start-up makes everything afresh
     r.sliceStack = Texture::CreateRenderTarget(kVoxelGrid, kVoxelGrid * kVoxelGrid, Gpu::kFormatR32F);
-    const bool slicesMade = r.sliceStack->texture && r.sliceStack->surface;
+    const bool stackMade = r.sliceStack->texture && r.sliceStack->surface;
     RegisterTweak("s_fVoxLevel", &r.voxLevel, 0.001f, 0.0f, 3.4028235e38f, false);
     r.normalMap = CreateNormalMap();
     r.blur = BuildGaussianKernel(3.0f);
     FillParticleGrid(r.particles);
 
-    if (!slicesMade)
+    if (!stackMade)
         r.unavailable = "this context cannot render into float (R32F) targets";
     else if (Gpu::VertexTextureUnits() < 1)
         r.unavailable = "vertex stages cannot read textures on this context";

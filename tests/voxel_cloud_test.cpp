@@ -192,8 +192,8 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     Gpu::Effect* voxel = GraphicsDevice::CreateEffectFromResource(kFxVoxel, "Data\\Shaders\\Voxel.fx");
     ASSERT_NE(voxel, nullptr);
     VoxelResources& r = VoxelResources::Get();
-    // Slices of density 1 (red 255) or 0.
-    auto fillSlice = [&](uint32_t colour) {
+    // Every slice of density 1 (red 255) or 0.
+    auto fillStack = [&](uint32_t colour) {
         Gpu::Surface* saved = GraphicsDevice::SetRenderTexture(r.sliceStack);
         GraphicsDevice::Clear(colour);
         GraphicsDevice::RestoreRenderTarget(saved);
@@ -210,6 +210,25 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     voxel->SetTexture("g_txTexture", r.sliceStack->texture);
     voxel->SetTexture("g_txNormalMap", r.normalMap->texture);
     voxel->SetTechnique("TechParticle");
+    // One sprite into a square target of `height` pixels, as the shot draws them.
+    auto drawSprite = [&](const VoxelParticle& particle, unsigned height) {
+        OwnTarget target(height, height, Gpu::kFormatA8R8G8B8);
+        GraphicsDevice::Clear(0x00000000);
+        Gpu::SetRenderState(Gpu::kRsZEnable, 0);
+        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
+        Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
+        voxel->SetFloat("g_fTargetHeight", static_cast<float>(height));
+        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosTex));
+        Gpu::ForEachPass(voxel, [&] { Gpu::DrawPrimitiveUP(Gpu::kPointList, 1, &particle, sizeof particle); });
+        return GpuFixture::ReadTarget();
+    };
+    // The covered pixels make a disc of that diameter.
+    auto expectDisc = [](const Image& image, int diameter) {
+        int covered = 0;
+        for (uint32_t p : image.pixels) covered += GpuFixture::Alpha(p) == 255;
+        const float area = 3.14159265f * diameter * diameter / 4;
+        EXPECT_NEAR(covered, area, area * 0.1f + 1);
+    };
     const VoxelParticle particle = {Vector3(0.0f, 0.0f, 0.5f), 0.5f, 16.0f / 1024.0f};  // mid slice 0
 
     struct Case {
@@ -220,20 +239,9 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     const Case cases[] = {{200, 0xFFFF0000, 20}, {400, 0xFFFF0000, 40}, {400, 0x00000000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.height << " high, slice " << std::hex << c.slice);
-        fillSlice(c.slice);
-        OwnTarget target(c.height, c.height, Gpu::kFormatA8R8G8B8);
-        GraphicsDevice::Clear(0x00000000);
-        Gpu::SetRenderState(Gpu::kRsZEnable, 0);
-        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-        Gpu::SetRenderState(Gpu::kRsAlphaBlendEnable, 1);
-        voxel->SetFloat("g_fTargetHeight", static_cast<float>(c.height));
-        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosTex));
-        Gpu::ForEachPass(voxel, [&] { Gpu::DrawPrimitiveUP(Gpu::kPointList, 1, &particle, sizeof particle); });
-        Image image = GpuFixture::ReadTarget();
-        int covered = 0;
-        for (uint32_t p : image.pixels) covered += GpuFixture::Alpha(p) == 255;
-        const float area = 3.14159265f * c.diameter * c.diameter / 4;
-        EXPECT_NEAR(covered, area, area * 0.1f + 1);
+        fillStack(c.slice);
+        const Image image = drawSprite(particle, c.height);
+        expectDisc(image, c.diameter);
         if (c.diameter == 0) continue;
         // Normals as colours, (n + 1) / 2: the centre faces the viewer, the
         // right-hand side points right (red), the lower side down in the map's
@@ -251,7 +259,7 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     // The sprites read the slices out of their stack: at a slice's first and
     // last rows a read clamps to the slice as a slice of its own would, and
     // nothing of the slice before or after shows. Slice 1 full, 0 and 2 empty.
-    fillSlice(0x00000000);
+    fillStack(0x00000000);
     {
         OwnTarget full(32, 32, Gpu::kFormatR32F);
         GraphicsDevice::Clear(0xFFFF0000);
@@ -276,17 +284,7 @@ TEST(VoxelTechniques, ASpriteIsSizedByItsDensityInPixelsOfTheTargetHeightAndShow
     for (const Edge& e : edges) {
         SCOPED_TRACE(e.name);
         const VoxelParticle atEdge = {Vector3(0.0f, 0.0f, 0.5f), 0.5f, e.stackRow / 1024.0f};
-        OwnTarget target(200, 200, Gpu::kFormatA8R8G8B8);
-        GraphicsDevice::Clear(0x00000000);
-        Gpu::SetRenderState(Gpu::kRsZEnable, 0);
-        Gpu::SetRenderState(Gpu::kRsAlphaTestEnable, 1);
-        voxel->SetFloat("g_fTargetHeight", 200.0f);
-        Gpu::SetVertexDeclaration(GraphicsDevice::GetVertexDeclaration(kDeclPosTex));
-        Gpu::ForEachPass(voxel, [&] { Gpu::DrawPrimitiveUP(Gpu::kPointList, 1, &atEdge, sizeof atEdge); });
-        int covered = 0;
-        for (uint32_t p : GpuFixture::ReadTarget().pixels) covered += GpuFixture::Alpha(p) == 255;
-        const float area = 3.14159265f * e.diameter * e.diameter / 4;
-        EXPECT_NEAR(covered, area, area * 0.1f + 1);
+        expectDisc(drawSprite(atEdge, 200), e.diameter);
     }
     Gpu::ReleaseEffect(voxel);
     ReleaseVoxelResources();
